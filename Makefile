@@ -1,0 +1,39 @@
+# The two set-up commands of the README:
+#   make run   installs what is missing, builds, makes a demo card and starts the viewer on it
+#   make test  installs what is missing, builds and runs the whole test suite
+
+BUILD_DIR ?= build
+DEMO_CARD ?= demo-card
+JOBS ?= $(shell nproc)
+CMAKE_CONFIGURE = cmake -G Ninja -Wno-dev
+
+.PHONY: run test deps build demo-card sanitizers
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	$(CMAKE_CONFIGURE) -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+demo-card: build
+	@if [ ! -d "$(DEMO_CARD)/Movie" ]; then \
+	  echo "Making a demo card in $(DEMO_CARD)/"; \
+	  $(BUILD_DIR)/tools/cardgen/kv-cardgen --out "$(DEMO_CARD)" --normal 6 --event 2 --seconds 60; \
+	fi
+
+run: demo-card
+	@scripts/run-viewer.sh "$(BUILD_DIR)" "$(DEMO_CARD)"
+
+# The engine's tests once more under ThreadSanitizer and under AddressSanitizer with
+# UndefinedBehaviorSanitizer; these builds hold only the Qt-free code.
+sanitizers: deps
+	$(CMAKE_CONFIGURE) -S . -B $(BUILD_DIR)-tsan -DCMAKE_BUILD_TYPE=Debug -DKV_ENGINE_ONLY=ON -DKV_SANITIZE=thread
+	cmake --build $(BUILD_DIR)-tsan -j $(JOBS)
+	cd $(BUILD_DIR)-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -L sanitize
+	$(CMAKE_CONFIGURE) -S . -B $(BUILD_DIR)-asan -DCMAKE_BUILD_TYPE=Debug -DKV_ENGINE_ONLY=ON -DKV_SANITIZE=address,undefined
+	cmake --build $(BUILD_DIR)-asan -j $(JOBS)
+	cd $(BUILD_DIR)-asan && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -L sanitize
+
+test: build sanitizers
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)

@@ -1,0 +1,92 @@
+// Writes a card folder the way the recorder does: Movie/ and EventMovie/ with
+// front/rear MP4 pairs (drf0_/drf1_YYYYMMDD_HHMMSS.mp4) carrying telemetry in a
+// trailing udat box, and Setup/ruredozi_setup.ini.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kv::cardgen {
+
+// Ways to break one recording on purpose, for tests.
+enum class Broken {
+    Truncated,      // front file ends after the media data: no movie box, no udat
+    NoUdat,         // front file without the udat box
+    WrongBrand,     // front file's major brand is "isom" instead of "mp42"
+    RearWrongBrand, // rear file's compatible brand "isom" replaced by "avc1"
+    UdatOverrun,    // the GPSI box inside udat claims more bytes than udat holds
+    Front1024,      // front file cut to exactly 1024 bytes
+    Rear1024,       // rear file cut to exactly 1024 bytes
+};
+
+struct CardOptions {
+    std::filesystem::path outDir;
+    int normalCount = 6;
+    int eventCount = 0;
+    int seconds = 60;
+    int width = 640;
+    int height = 480;
+    int fps = 30;
+    int samplesPerSecond = 1;
+    // Indices (in recording order, normal and event together) of recordings that get no rear file.
+    std::vector<int> frontOnly;
+    // UTC start of the first recording, "YYYYMMDD_HHMMSS".
+    std::string start = "20240315_093000";
+    double startLatitude = 37.431572;
+    double startLongitude = 127.169215;
+    // The i-th entry breaks the i-th recording (in recording order).
+    std::vector<Broken> broken;
+    // Encoder threads per recording are always 1; this many recordings are made at once.
+    int parallel = 2;
+};
+
+// One telemetry sample as written into the udat box.
+struct Sample {
+    uint32_t timeMs = 0;    // TIME record: offset from the recording's start
+    std::string rmc;        // GPSI record text: "$GPRMC,...*CS"
+    float gx = 0, gy = 0, gz = 1; // SENS record
+    char event = 'A';       // SENS byte 13
+    // The values the sentence encodes, for checks.
+    bool fix = false;
+    double latitude = 0, longitude = 0, speedKmh = 0, course = 0;
+};
+
+struct Recording {
+    std::filesystem::path front;
+    std::filesystem::path rear; // empty when the recording has no rear file
+    bool event = false;
+    std::string stamp; // "YYYYMMDD_HHMMSS", UTC of sample 0
+    std::vector<Sample> samples;
+};
+
+struct Card {
+    std::filesystem::path root;
+    std::vector<Recording> recordings; // in recording (time) order
+};
+
+class CardError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Makes the whole card; throws CardError on bad options or a write failure.
+Card generateCard(const CardOptions& options);
+
+// The drive's telemetry alone (no files): what generateCard writes into each front file.
+std::vector<Recording> planCard(const CardOptions& options);
+
+// Frame marks: the frame number is drawn as a barcode of kBarcodeBits cells
+// across the bottom 1/16 of every picture (white = 1, black = 0, least
+// significant bit on the left). Reads it back from a luma plane of any size.
+inline constexpr int kBarcodeBits = 16;
+int readFrameNumber(const uint8_t* luma, int lumaStride, int width, int height);
+// The same from a BGRX picture (as the player module delivers frames).
+int readFrameNumberBgrx(const uint8_t* bgrx, int stride, int width, int height);
+
+std::string brokenName(Broken b);
+bool parseBroken(const std::string& name, Broken& out);
+
+} // namespace kv::cardgen

@@ -1,4 +1,6 @@
 # Finds the libraries the viewer builds on and names the Debian package to
+
+find_package(Threads REQUIRED)
 # install when one is missing (scripts/install-deps.sh installs them all).
 
 find_package(PkgConfig)

@@ -45,10 +45,10 @@ struct CardOptions {
 
 // One telemetry sample as written into the udat box.
 struct Sample {
-    uint32_t timeMs = 0;    // TIME record: offset from the recording's start
-    std::string rmc;        // GPSI record text: "$GPRMC,...*CS"
+    uint32_t timeMs = 0;          // TIME record: offset from the recording's start
+    std::string rmc;              // GPSI record text: "$GPRMC,...*CS"
     float gx = 0, gy = 0, gz = 1; // SENS record
-    char event = 'A';       // SENS byte 13
+    char event = 'A';             // SENS byte 13
     // The values the sentence encodes, for checks.
     bool fix = false;
     double latitude = 0, longitude = 0, speedKmh = 0, course = 0;

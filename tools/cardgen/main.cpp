@@ -1,0 +1,113 @@
+// kv-cardgen: writes a recorder card folder with real, playable recordings.
+#include "CardGenerator.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+namespace {
+
+const char* kUsage =
+    "usage: kv-cardgen --out DIR [options]\n"
+    "  --normal N              normal recordings in Movie/ (default 6)\n"
+    "  --event N               event recordings in EventMovie/ (default 0)\n"
+    "  --seconds S             length of each recording (default 60)\n"
+    "  --size WxH              picture size (default 640x480; also 1280x720, 1920x1080)\n"
+    "  --fps F                 frames per second (default 30)\n"
+    "  --samples-per-second N  telemetry samples per second (default 1)\n"
+    "  --front-only LIST       comma-separated recording indices without a rear file\n"
+    "  --start YYYYMMDD_HHMMSS UTC start of the first recording (default 20240315_093000)\n"
+    "  --lat DEG --lon DEG     start position (default 37.431572 127.169215)\n"
+    "  --broken KIND           break the next recording in order (repeatable): truncated,\n"
+    "                          no-udat, wrong-brand, rear-wrong-brand, udat-overrun,\n"
+    "                          front-1024, rear-1024\n"
+    "  --parallel N            recordings made at once (default 2)\n";
+
+[[noreturn]] void fail(const std::string& message) {
+    std::fprintf(stderr, "kv-cardgen: %s\n%s", message.c_str(), kUsage);
+    std::exit(2);
+}
+
+int toInt(const std::string& option, const char* text) {
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (!*text || *end || v < -1000000 || v > 1000000)
+        fail("bad number for " + option + ": " + text);
+    return int(v);
+}
+
+double toDouble(const std::string& option, const char* text) {
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (!*text || *end)
+        fail("bad number for " + option + ": " + text);
+    return v;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    kv::cardgen::CardOptions o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string opt = argv[i];
+        if (opt == "--help" || opt == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (i + 1 >= argc)
+            fail("missing value for " + opt);
+        const char* value = argv[++i];
+        if (opt == "--out")
+            o.outDir = value;
+        else if (opt == "--normal")
+            o.normalCount = toInt(opt, value);
+        else if (opt == "--event")
+            o.eventCount = toInt(opt, value);
+        else if (opt == "--seconds")
+            o.seconds = toInt(opt, value);
+        else if (opt == "--fps")
+            o.fps = toInt(opt, value);
+        else if (opt == "--samples-per-second")
+            o.samplesPerSecond = toInt(opt, value);
+        else if (opt == "--parallel")
+            o.parallel = toInt(opt, value);
+        else if (opt == "--start")
+            o.start = value;
+        else if (opt == "--lat")
+            o.startLatitude = toDouble(opt, value);
+        else if (opt == "--lon")
+            o.startLongitude = toDouble(opt, value);
+        else if (opt == "--size") {
+            int w = 0, h = 0;
+            char tail = 0;
+            if (std::sscanf(value, "%dx%d%c", &w, &h, &tail) != 2)
+                fail(std::string("bad size: ") + value);
+            o.width = w;
+            o.height = h;
+        } else if (opt == "--front-only") {
+            std::stringstream list(value);
+            std::string item;
+            while (std::getline(list, item, ','))
+                o.frontOnly.push_back(toInt(opt, item.c_str()));
+        } else if (opt == "--broken") {
+            kv::cardgen::Broken b;
+            if (!kv::cardgen::parseBroken(value, b))
+                fail(std::string("unknown broken variant: ") + value);
+            o.broken.push_back(b);
+        } else
+            fail("unknown option " + opt);
+    }
+    if (o.outDir.empty())
+        fail("--out is required");
+    try {
+        const kv::cardgen::Card card = kv::cardgen::generateCard(o);
+        std::printf("Wrote %zu recordings to %s\n", card.recordings.size(),
+                    card.root.string().c_str());
+    } catch (const kv::cardgen::CardError& e) {
+        std::fprintf(stderr, "kv-cardgen: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

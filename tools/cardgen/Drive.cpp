@@ -159,13 +159,13 @@ std::vector<Recording> planCard(const CardOptions& o) {
     std::vector<Recording> recs(static_cast<size_t>(total));
     const int perRecording = o.seconds * o.samplesPerSecond;
     long sampleNo = 0;
-    double t = 0;
     for (int k = 0; k < total; ++k) {
         Recording& r = recs[size_t(k)];
         r.event = kinds[size_t(k)].event;
         r.stamp = stampOf(start + time_t(k) * o.seconds);
         for (int i = 0; i < perRecording; ++i, ++sampleNo) {
             // State at the sample's time.
+            const double t = double(sampleNo) / o.samplesPerSecond;
             Sample s;
             s.timeMs = uint32_t(int64_t(i) * 1000 / o.samplesPerSecond);
             const int64_t ms = int64_t(sampleNo) * 1000 / o.samplesPerSecond;
@@ -205,25 +205,26 @@ std::vector<Recording> planCard(const CardOptions& o) {
             r.samples.push_back(s);
 
             // Drive on to the next sample.
-            for (int step = 0; step < stepsPerSample; ++step, t += dt) {
+            for (int step = 0; step < stepsPerSample; ++step) {
+                const double now = t + step * dt;
                 bool braking = false;
                 for (double b : brakes)
-                    if (t >= b && t < b + kHardBrakeTime)
+                    if (now >= b && now < b + kHardBrakeTime)
                         braking = true;
-                const bool cityStretch = std::sin(2 * kPi * t / 300.0) < -0.5;
+                const bool cityStretch = std::sin(2 * kPi * now / 300.0) < -0.5;
                 const double target = (cityStretch ? 60.0 : 110.0) / 3.6;
-                if (t < kStandstill)
+                if (now < kStandstill)
                     a = 0;
                 else if (braking)
                     a = kHardBrake;
-                else if (t >= stopFrom)
+                else if (now >= stopFrom)
                     a = -3.0;
                 else
                     a = std::clamp((target - v) * 0.5, -3.0, 2.0);
                 v = std::max(0.0, v + a * dt);
                 if (v == 0 && a < 0)
                     a = 0;
-                omega = v > 1 ? 6.0 * std::sin(2 * kPi * t / 97.0) : 0.0; // degrees per second
+                omega = v > 1 ? 6.0 * std::sin(2 * kPi * now / 97.0) : 0.0; // degrees per second
                 course = std::fmod(course + omega * dt + 360.0, 360.0);
                 const double north = v * std::cos(course * kPi / 180) * dt;
                 const double east = v * std::sin(course * kPi / 180) * dt;

@@ -1,0 +1,54 @@
+#include "CommandText.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace kv {
+
+std::string fixed2(float value) {
+    char text[64];
+    const auto result =
+        std::to_chars(text, text + sizeof text, double(value), std::chars_format::fixed, 2);
+    return std::string(text, result.ptr);
+}
+
+std::string valueCommand(const char* word, float value, const char* suffix) {
+    return std::string(word) + " " + fixed2(value) + suffix;
+}
+
+bool buildLoadCommand(const char* frontFile, const char* rearFile, std::string& command) {
+    if (frontFile == nullptr)
+        return false;
+    if (rearFile == nullptr)
+        rearFile = "";
+    if (std::strchr(frontFile, '"') != nullptr || std::strchr(rearFile, '"') != nullptr)
+        return false;
+    std::string text = std::string("mvox_loadfile \"") + frontFile + "\" \"" + rearFile + "\"";
+    if (text.size() > kMaxCommandLength)
+        return false;
+    std::replace(text.begin(), text.end(), '\\', '/');
+    command = std::move(text);
+    return true;
+}
+
+int32_t truncateToInt32(float value) {
+    if (std::isnan(value))
+        return 0;
+    const double t = std::trunc(double(value));
+    if (t <= double(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    if (t >= double(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    return int32_t(t);
+}
+
+int32_t saturatingAdd(int32_t a, int32_t b) {
+    const int64_t sum = int64_t(a) + int64_t(b);
+    return int32_t(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
+                                       std::numeric_limits<int32_t>::max()));
+}
+
+} // namespace kv

@@ -1,0 +1,38 @@
+#include "Dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace kv::platform {
+
+namespace {
+MessageBoxHook g_messageHook = nullptr;
+FolderHook g_folderHook = nullptr;
+} // namespace
+
+void setMessageBoxHook(MessageBoxHook hook) {
+    g_messageHook = hook;
+}
+void setFolderHook(FolderHook hook) {
+    g_folderHook = hook;
+}
+
+void messageBox(QWidget* owner, const QString& caption, const QString& text, MessageIcon icon) {
+    if (g_messageHook) {
+        g_messageHook(caption, text);
+        return;
+    }
+    const QMessageBox::Icon i = icon == MessageIcon::Information ? QMessageBox::Information
+                                : icon == MessageIcon::Warning   ? QMessageBox::Warning
+                                                                 : QMessageBox::Critical;
+    QMessageBox box(i, caption, text, QMessageBox::Ok, owner);
+    box.exec();
+}
+
+QString chooseFolder(QWidget* owner, const QString& start) {
+    if (g_folderHook)
+        return g_folderHook();
+    return QFileDialog::getExistingDirectory(owner, QStringLiteral("Select the directory"), start);
+}
+
+} // namespace kv::platform

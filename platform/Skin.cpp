@@ -1,0 +1,61 @@
+#include "Skin.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QHash>
+
+namespace kv::platform {
+
+QImage bitmap(int id) {
+    QImage image(QStringLiteral(":/bitmap/%1.png").arg(id));
+    if (image.isNull())
+        return image;
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+void drawBlackTransparent(QPainter& painter, QPoint at, const QImage& image) {
+    static QHash<qint64, QImage> masked;
+    const qint64 key = image.cacheKey();
+    auto it = masked.find(key);
+    if (it == masked.end()) {
+        QImage m = image.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < m.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(m.scanLine(y));
+            for (int x = 0; x < m.width(); ++x)
+                if ((line[x] & 0xFFFFFF) == 0)
+                    line[x] = 0;
+        }
+        it = masked.insert(key, m);
+    }
+    painter.drawImage(at, *it);
+}
+
+void registerFonts() {
+    static bool done = false;
+    if (!done) {
+        QFontDatabase::addApplicationFont(QStringLiteral(":/font/tahoma.ttf"));
+        done = true;
+    }
+}
+
+QFont pixelFont(int height, int width, int weight) {
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(height);
+    font.setWeight(weight >= 700 ? QFont::Bold : QFont::Normal);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    if (width > 0) {
+        const int natural = QFontMetrics(font).averageCharWidth();
+        if (natural > 0)
+            font.setStretch(std::clamp(width * 100 / natural, 50, 200));
+    }
+    return font;
+}
+
+QFont pointFont(int points) {
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(points);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+} // namespace kv::platform

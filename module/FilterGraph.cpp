@@ -1,0 +1,46 @@
+#include "FilterGraph.h"
+
+#include "ModuleInterface.h"
+
+#include <string>
+
+namespace vidplay2 {
+
+GraphPlan buildGraph(const std::vector<Track>& tracks) {
+    const Track* frontVideo = nullptr;
+    const Track* rearVideo = nullptr;
+    const Track* frontAudio = nullptr;
+    for (const Track& t : tracks) {
+        if (t.type == Track::Type::Video && !t.external && !frontVideo) {
+            frontVideo = &t;
+        } else if (t.type == Track::Type::Video && t.external && !rearVideo) {
+            rearVideo = &t;
+        } else if (t.type == Track::Type::Audio && !t.external && !frontAudio) {
+            frontAudio = &t;
+        }
+    }
+    GraphPlan plan;
+    if (!frontVideo) {
+        return plan;
+    }
+    const std::string w = std::to_string(kv::kFrameWidth);
+    const std::string h = std::to_string(kv::kFrameHeight);
+    const std::string scale = "scale=" + w + ":" + h + ",setsar=1";
+    // The stack drops the colour tags and the player would guess BT.709 from
+    // the picture size, so tag the stacked picture as the SD camera output.
+    const std::string tag = "setsar=1,setparams=colorspace=bt470bg:range=tv[vo]";
+    std::string g = "[vid" + std::to_string(frontVideo->id) + "]" + scale;
+    if (rearVideo) {
+        g += "[f];[vid" + std::to_string(rearVideo->id) + "]" + scale + "[r];[f][r]hstack," + tag;
+    } else {
+        g += ",pad=" + std::to_string(2 * kv::kFrameWidth) + ":" + h + ":0:0:black," + tag;
+    }
+    if (frontAudio) {
+        g += ";[aid" + std::to_string(frontAudio->id) + "]anull[ao]";
+    }
+    plan.graph = std::move(g);
+    plan.rearVideo = rearVideo != nullptr;
+    return plan;
+}
+
+} // namespace vidplay2

@@ -1,0 +1,24 @@
+// Builds the per-file filter graph that puts the front and rear channel side by
+// side into one 1280 x 480 picture, from the tracks that really exist.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vidplay2 {
+
+struct Track {
+    enum class Type { Video, Audio, Other };
+    Type type = Type::Other;
+    long id = 0;
+    bool external = false; // loaded from the rear file
+};
+
+struct GraphPlan {
+    std::string graph;      // empty when the front has no video track
+    bool rearVideo = false; // the picture's right half shows the rear channel
+};
+
+GraphPlan buildGraph(const std::vector<Track>& tracks);
+
+} // namespace vidplay2

@@ -1,0 +1,746 @@
+#include "Player.h"
+
+#include "FilterGraph.h"
+#include "VideoWindows.h"
+
+#include <mpv/client.h>
+#include <mpv/render.h>
+
+#include <QMetaObject>
+#include <QThread>
+#include <QWidget>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace vidplay2 {
+namespace {
+
+alignas(64) uint8_t g_frontFrame[kv::kFrameSize];
+alignas(64) uint8_t g_rearFrame[kv::kFrameSize];
+
+// The running player, for cmd_direct and diagnostics. Taken by other threads
+// only for a push into the channel or a property read, never while waiting.
+std::mutex g_registryMutex;
+Player* g_player = nullptr;
+std::shared_ptr<CommandChannel> g_channel;
+
+constexpr uint64_t kTimePosId = 1;
+constexpr double kMinSpeed = 0.01;
+constexpr double kMaxSpeed = 100.0;
+constexpr double kMaxVolume = 130.0;
+constexpr auto kWindowCreationTimeout = std::chrono::seconds(10);
+constexpr int64_t kWatchIntervalMs = 400;
+
+void logLine(const char* format, const std::string& text = {}) {
+    std::fprintf(stderr, "vidplay2: ");
+    std::fprintf(stderr, format, text.c_str());
+    std::fprintf(stderr, "\n");
+}
+
+int64_t nowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+const mpv_node* mapValue(const mpv_node& map, const char* key) {
+    if (map.format != MPV_FORMAT_NODE_MAP) {
+        return nullptr;
+    }
+    for (int i = 0; i < map.u.list->num; ++i) {
+        if (std::strcmp(map.u.list->keys[i], key) == 0) {
+            return &map.u.list->values[i];
+        }
+    }
+    return nullptr;
+}
+
+int64_t fileSize(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return -1;
+    }
+    return int64_t(st.st_size);
+}
+
+} // namespace
+
+uint8_t* frontFrameBuffer() {
+    return g_frontFrame;
+}
+uint8_t* rearFrameBuffer() {
+    return g_rearFrame;
+}
+
+Player::Player(Host host, std::shared_ptr<CommandChannel> channel)
+    : host_(host), channel_(std::move(channel)), exchange_(std::make_shared<FrameExchange>()) {
+    countRecord_.info = &countInfo_;
+    position_.frameSize = kv::kFrameSize;
+    position_.frontFrame = g_frontFrame;
+    position_.rearFrame = g_rearFrame;
+}
+
+Player::~Player() {
+    shutdown();
+}
+
+void Player::report(uint32_t code, void* data) {
+    if (host_.callback) {
+        host_.callback(host_.instance, data, code);
+    }
+}
+
+template <typename T> T Player::query(uint32_t code, T initial) {
+    T value = initial;
+    report(code, &value);
+    return value;
+}
+
+bool Player::quitRequested() const {
+    return quit_ || std::atomic_ref<const int32_t>(quitFlag_).load() != 0;
+}
+
+// --- Set-up and tear-down ------------------------------------------------------
+
+bool Player::createPlayer() {
+    std::setlocale(LC_NUMERIC, "C");
+    mpv_ = mpv_create();
+    if (!mpv_) {
+        return false;
+    }
+    static const char* const options[][2] = {
+        {"config", "no"},
+        {"terminal", "no"},
+        {"vo", "libmpv"},
+        {"hwdec", "no"},
+        {"idle", "yes"},
+        {"keep-open", "no"},
+        {"input-default-bindings", "no"},
+        {"osc", "no"},
+        {"load-scripts", "no"},
+        {"ytdl", "no"},
+        {"audio-file-auto", "no"},
+        {"sub-auto", "no"},
+        {"audio-fallback-to-null", "yes"},
+        {"keepaspect", "no"},
+        {"osd-level", "0"},
+        {"audio-display", "no"},
+        {"cover-art-auto", "no"},
+    };
+    for (const auto& option : options) {
+        if (mpv_set_option_string(mpv_, option[0], option[1]) < 0) {
+            logLine("cannot set option %s", option[0]);
+        }
+    }
+    mpv_request_log_messages(mpv_, "error");
+    if (mpv_initialize(mpv_) < 0) {
+        return false;
+    }
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    if (mpv_render_context_create(&render_, mpv_, params) < 0) {
+        render_ = nullptr;
+        return false;
+    }
+    mpv_render_context_set_update_callback(render_, &Player::onRenderUpdate, this);
+    renderThread_ = std::thread([this] { renderLoop(); });
+    mpv_observe_property(mpv_, kTimePosId, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_hook_add(mpv_, 0, "on_load", 50);
+    mpv_hook_add(mpv_, 0, "on_preloaded", 50);
+    return true;
+}
+
+void Player::destroyPlayer() {
+    if (renderThread_.joinable()) {
+        {
+            std::lock_guard lock(renderMutex_);
+            renderStop_ = true;
+        }
+        renderWake_.notify_all();
+        renderThread_.join();
+    }
+    if (render_) {
+        mpv_render_context_free(render_);
+        render_ = nullptr;
+    }
+    if (mpv_) {
+        mpv_terminate_destroy(mpv_);
+        mpv_ = nullptr;
+    }
+}
+
+void Player::onRenderUpdate(void* self) {
+    auto* player = static_cast<Player*>(self);
+    {
+        std::lock_guard lock(player->renderMutex_);
+        player->renderPending_ = true;
+    }
+    player->renderWake_.notify_one();
+}
+
+void Player::renderLoop() {
+    int size[2] = {kStackWidth, kStackHeight};
+    size_t stride = kStackStride;
+    char format[] = "bgr0";
+    for (;;) {
+        {
+            std::unique_lock lock(renderMutex_);
+            renderWake_.wait(lock, [this] { return renderStop_ || renderPending_; });
+            if (renderStop_) {
+                return;
+            }
+            renderPending_ = false;
+        }
+        if (!(mpv_render_context_update(render_) & MPV_RENDER_UPDATE_FRAME)) {
+            continue;
+        }
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_SW_SIZE, size},
+            {MPV_RENDER_PARAM_SW_FORMAT, format},
+            {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+            {MPV_RENDER_PARAM_SW_POINTER, exchange_->drawBuffer()},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        if (mpv_render_context_render(render_, params) >= 0) {
+            exchange_->publish();
+        }
+    }
+}
+
+void Player::createWindows(void* mainWindow) {
+    auto* main = static_cast<QWidget*>(mainWindow);
+    struct Handoff {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        bool abandoned = false;
+        VideoSurface* surface = nullptr;
+    };
+    auto handoff = std::make_shared<Handoff>();
+    auto make = [handoff, main, exchange = exchange_, channel = channel_, rects = rects_,
+                 popupRects = popupRects_] {
+        std::lock_guard lock(handoff->mutex);
+        if (handoff->abandoned) {
+            return;
+        }
+        handoff->surface =
+            new VideoSurface(main, exchange, channel, rects, popupRects, g_frontFrame, g_rearFrame);
+        handoff->finished = true;
+        handoff->done.notify_all();
+    };
+    if (QThread::currentThread() == main->thread()) {
+        make();
+    } else {
+        // Queued to the UI thread; the wait is bounded, so a UI thread that is
+        // itself waiting for this thread cannot hold it for good.
+        QMetaObject::invokeMethod(main, make, Qt::QueuedConnection);
+        std::unique_lock lock(handoff->mutex);
+        if (!handoff->done.wait_for(lock, kWindowCreationTimeout,
+                                    [&] { return handoff->finished; })) {
+            handoff->abandoned = true;
+            logLine("the UI thread did not create the video windows; playing without them%s");
+            return;
+        }
+    }
+    surface_ = handoff->surface;
+}
+
+void Player::destroyWindows() {
+    if (!surface_) {
+        return;
+    }
+    // Deleted on the UI thread; no more frames can arrive (the render thread has ended).
+    exchange_->setListener(nullptr);
+    surface_->deleteLater();
+    surface_ = nullptr;
+}
+
+void Player::queryPopups() {
+    PopupLayout layout;
+    layout.frontPopup = static_cast<QWidget*>(query<void*>(kv::QueryFrontPopupWindow, nullptr));
+    layout.rearPopup = static_cast<QWidget*>(query<void*>(kv::QueryRearPopupWindow, nullptr));
+    layout.frontPopupShown = query<int32_t>(kv::QueryFrontPopupShown, 0) != 0;
+    layout.rearPopupShown = query<int32_t>(kv::QueryRearPopupShown, 0) != 0;
+    if (surface_) {
+        VideoSurface* surface = surface_;
+        QMetaObject::invokeMethod(
+            surface, [surface, layout] { surface->setPopupLayout(layout); }, Qt::QueuedConnection);
+    }
+}
+
+// --- The run ------------------------------------------------------------------
+
+int Player::run(const std::string& front, const std::string& rear) {
+    quitFlag_ = 0;
+    report(kv::ReportLaunched, nullptr);
+    report(kv::ReportQuitFlag, &quitFlag_);
+    mainWindow_ = query<void*>(kv::QueryMainWindow, nullptr);
+    rects_ = static_cast<kv::VideoRectTable*>(query<void*>(kv::QueryVideoRects, nullptr));
+    popupRects_ = static_cast<kv::VideoRectTable*>(query<void*>(kv::QueryPopupVideoRects, nullptr));
+    (void)query<int32_t>(kv::QueryDesktopWidth, 0);
+    (void)query<int32_t>(kv::QueryDesktopHeight, 0);
+    const int32_t volume = query<int32_t>(kv::QueryVolume, 100);
+    (void)query<int32_t>(kv::QueryUserDataError, 0);
+    (void)query<int32_t>(kv::QueryChannelCount, 2);
+
+    if (!createPlayer()) {
+        logLine("the player cannot be created%s");
+        destroyPlayer();
+        report(kv::ReportPlayerFailed, nullptr);
+        report(kv::ReportExited, nullptr);
+        return 1;
+    }
+    double initialVolume = std::clamp(double(volume), 0.0, kMaxVolume);
+    mpv_set_property(mpv_, "volume", MPV_FORMAT_DOUBLE, &initialVolume);
+
+    channel_->open([handle = mpv_] { mpv_wakeup(handle); });
+    {
+        std::lock_guard lock(g_registryMutex);
+        g_player = this;
+    }
+    if (mainWindow_) {
+        createWindows(mainWindow_);
+    }
+    if (surface_) {
+        report(kv::ReportFrontVideoWindow, surface_->window(VideoWindow::Front));
+        report(kv::ReportRearVideoWindow, surface_->window(VideoWindow::Rear));
+        queryPopups();
+    }
+
+    if (!front.empty()) {
+        loadPair(front, rear);
+    }
+    while (!quitRequested()) {
+        const mpv_event* event = mpv_wait_event(mpv_, 0.1);
+        while (event->event_id != MPV_EVENT_NONE) {
+            handleEvent(*event);
+            if (quitRequested()) {
+                break;
+            }
+            event = mpv_wait_event(mpv_, 0);
+        }
+        for (const Request& request : channel_->take()) {
+            if (quitRequested()) {
+                break;
+            }
+            execute(request);
+        }
+        if (quitRequested()) {
+            break;
+        }
+        reportPosition(false);
+        watchFiles();
+    }
+
+    shutdown();
+    report(kv::ReportExited, nullptr);
+    return 0;
+}
+
+void Player::shutdown() {
+    {
+        std::lock_guard lock(g_registryMutex);
+        if (g_player == this) {
+            g_player = nullptr;
+        }
+    }
+    channel_->close();
+    destroyPlayer();
+    destroyWindows();
+}
+
+std::string Player::property(const char* name) {
+    if (!mpv_) {
+        return {};
+    }
+    char* value = mpv_get_property_string(mpv_, name);
+    std::string text = value ? value : "";
+    mpv_free(value);
+    return text;
+}
+
+// --- Events ---------------------------------------------------------------------
+
+void Player::handleEvent(const mpv_event& event) {
+    switch (event.event_id) {
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto* message = static_cast<const mpv_event_log_message*>(event.data);
+        std::fprintf(stderr, "vidplay2: mpv %s: %s", message->prefix, message->text);
+        break;
+    }
+    case MPV_EVENT_HOOK: {
+        const auto* hook = static_cast<const mpv_event_hook*>(event.data);
+        handleHook(hook->name, hook->id);
+        break;
+    }
+    case MPV_EVENT_START_FILE: {
+        const auto* start = static_cast<const mpv_event_start_file*>(event.data);
+        if (start->playlist_entry_id == file_.entry) {
+            file_.startSeen = true;
+        }
+        break;
+    }
+    case MPV_EVENT_FILE_LOADED:
+        if (file_.startSeen && !file_.loaded && !file_.ended) {
+            file_.loaded = true;
+            double duration = 0;
+            if (mpv_get_property(mpv_, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0) {
+                file_.length = duration;
+            }
+            countInfo_.sampleCount = file_.userData.sampleCount;
+            report(kv::ReportSampleCount, &countRecord_);
+        }
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        if (file_.loaded && !file_.ended) {
+            if (!file_.started) {
+                file_.started = true;
+                report(kv::ReportPlaying, nullptr);
+                if (!surface_) {
+                    // Without windows no "get_time_length" can reach the
+                    // module, so the length goes out right away.
+                    reportLength();
+                }
+            }
+            reportPending_ = true;
+        }
+        break;
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto* change = static_cast<const mpv_event_property*>(event.data);
+        if (event.reply_userdata == kTimePosId) {
+            timePos_ =
+                change->format == MPV_FORMAT_DOUBLE ? *static_cast<double*>(change->data) : -1;
+        }
+        break;
+    }
+    case MPV_EVENT_END_FILE:
+        handleEndFile(*static_cast<const mpv_event_end_file*>(event.data));
+        break;
+    default:
+        break;
+    }
+}
+
+void Player::handleHook(const char* name, uint64_t id) {
+    if (std::strcmp(name, "on_load") == 0) {
+        // Attach the rear recording as an external video track of this file.
+        if (!file_.single) {
+            char* rear = const_cast<char*>(file_.rear.c_str());
+            mpv_node item{};
+            item.format = MPV_FORMAT_STRING;
+            item.u.string = rear;
+            mpv_node_list list{};
+            list.num = 1;
+            list.values = &item;
+            mpv_node files{};
+            files.format = MPV_FORMAT_NODE_ARRAY;
+            files.u.list = &list;
+            if (mpv_set_property(mpv_, "file-local-options/external-files", MPV_FORMAT_NODE,
+                                 &files) < 0) {
+                logLine("cannot attach the rear file %s", file_.rear);
+            }
+        }
+    } else if (std::strcmp(name, "on_preloaded") == 0) {
+        std::vector<Track> tracks;
+        mpv_node list{};
+        if (mpv_get_property(mpv_, "track-list", MPV_FORMAT_NODE, &list) >= 0) {
+            if (list.format == MPV_FORMAT_NODE_ARRAY) {
+                for (int i = 0; i < list.u.list->num; ++i) {
+                    const mpv_node& entry = list.u.list->values[i];
+                    const mpv_node* type = mapValue(entry, "type");
+                    const mpv_node* trackId = mapValue(entry, "id");
+                    const mpv_node* external = mapValue(entry, "external");
+                    if (!type || type->format != MPV_FORMAT_STRING || !trackId ||
+                        trackId->format != MPV_FORMAT_INT64) {
+                        continue;
+                    }
+                    Track track;
+                    track.type = std::strcmp(type->u.string, "video") == 0   ? Track::Type::Video
+                                 : std::strcmp(type->u.string, "audio") == 0 ? Track::Type::Audio
+                                                                             : Track::Type::Other;
+                    track.id = long(trackId->u.int64);
+                    track.external =
+                        external && external->format == MPV_FORMAT_FLAG && external->u.flag != 0;
+                    tracks.push_back(track);
+                }
+            }
+            mpv_free_node_contents(&list);
+        }
+        const GraphPlan plan = buildGraph(tracks);
+        if (plan.graph.empty()) {
+            file_.noVideo = true;
+        } else {
+            mpv_set_property_string(mpv_, "file-local-options/lavfi-complex", plan.graph.c_str());
+        }
+        exchange_->setRearShown(plan.rearVideo);
+    }
+    mpv_hook_continue(mpv_, id);
+    if (file_.noVideo && !file_.ended) {
+        logLine("the front recording has no video: %s", file_.front);
+        stopFile();
+    }
+}
+
+void Player::handleEndFile(const mpv_event_end_file& end) {
+    if (end.playlist_entry_id != file_.entry || file_.ended) {
+        return; // a pair that a newer load replaced
+    }
+    file_.ended = true;
+    if (quitRequested() || end.reason == MPV_END_FILE_REASON_QUIT ||
+        end.reason == MPV_END_FILE_REASON_REDIRECT) {
+        return;
+    }
+    const bool failed = end.reason == MPV_END_FILE_REASON_ERROR || file_.noVideo;
+    if (!file_.started && (failed || end.reason == MPV_END_FILE_REASON_EOF)) {
+        logLine("the pair cannot be played: %s", file_.front);
+        report(kv::ReportPlayerFailed, nullptr);
+        return;
+    }
+    if (failed && file_.started && !file_.readError) {
+        file_.readError = true;
+        report(kv::ReportReadError, nullptr);
+    }
+    report(kv::ReportStopped, nullptr);
+}
+
+// --- Commands -------------------------------------------------------------------
+
+void Player::execute(const Request& request) {
+    if (request.type == Request::Type::RefreshLayout) {
+        queryPopups();
+        return;
+    }
+    const Command& c = request.command;
+    const bool active = file_.loaded && !file_.ended;
+    auto setSpeed = [this](double speed) {
+        speed = std::clamp(speed, kMinSpeed, kMaxSpeed);
+        mpv_set_property(mpv_, "speed", MPV_FORMAT_DOUBLE, &speed);
+    };
+    auto currentDouble = [this](const char* name, double fallback) {
+        double value = fallback;
+        mpv_get_property(mpv_, name, MPV_FORMAT_DOUBLE, &value);
+        return value;
+    };
+    switch (c.kind) {
+    case Command::Kind::Invalid:
+        break;
+    case Command::Kind::LoadPair:
+        loadPair(c.front, c.rear);
+        break;
+    case Command::Kind::Pause: {
+        const char* args[] = {"cycle", "pause", nullptr};
+        mpv_command(mpv_, args);
+        break;
+    }
+    case Command::Kind::Stop:
+        if (!file_.ended && file_.entry >= 0) {
+            stopFile();
+        }
+        break;
+    case Command::Kind::SeekRelative:
+    case Command::Kind::SeekPercent:
+    case Command::Kind::SeekAbsolute: {
+        if (!active) {
+            logLine("seek ignored: nothing is playing%s");
+            break;
+        }
+        double value = c.value;
+        const char* mode = "relative";
+        if (c.kind == Command::Kind::SeekAbsolute) {
+            value = std::max(0.0, value);
+            mode = "absolute";
+        } else if (c.kind == Command::Kind::SeekPercent) {
+            value = std::clamp(value, 0.0, 100.0);
+            mode = "absolute-percent";
+        }
+        char text[64];
+        std::snprintf(text, sizeof text, "%.3f", value);
+        const char* args[] = {"seek", text, mode, nullptr};
+        // The position goes out with the playback restart that ends the seek.
+        mpv_command(mpv_, args);
+        break;
+    }
+    case Command::Kind::SpeedAdd:
+        setSpeed(currentDouble("speed", 1.0) + c.value);
+        break;
+    case Command::Kind::SpeedMultiply:
+        setSpeed(currentDouble("speed", 1.0) * c.value);
+        break;
+    case Command::Kind::SpeedSet:
+        setSpeed(c.value);
+        break;
+    case Command::Kind::VolumeAdd:
+    case Command::Kind::VolumeSet: {
+        double volume =
+            c.kind == Command::Kind::VolumeSet ? c.value : currentDouble("volume", 100.0) + c.value;
+        volume = std::clamp(volume, 0.0, kMaxVolume);
+        mpv_set_property(mpv_, "volume", MPV_FORMAT_DOUBLE, &volume);
+        break;
+    }
+    case Command::Kind::GetLength:
+        reportLength();
+        break;
+    case Command::Kind::Quit:
+        quit_ = true;
+        break;
+    }
+}
+
+void Player::loadPair(const std::string& front, const std::string& rear) {
+    File next;
+    next.front = front;
+    next.rear = rear;
+    next.single = rear.empty() || rear == front;
+    next.userData = readUserDataIndex(front);
+    next.frontSize = fileSize(front);
+    file_ = std::move(next);
+    lastIndex_ = -1;
+    timePos_ = -1;
+    reportPending_ = false;
+    exchange_->setRearShown(false);
+
+    int no = 0;
+    mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &no);
+    const char* args[] = {"loadfile", front.c_str(), "replace", nullptr};
+    mpv_node result{};
+    if (mpv_command_ret(mpv_, args, &result) < 0) {
+        logLine("cannot load %s", front);
+        file_.ended = true;
+        report(kv::ReportPlayerFailed, nullptr);
+        return;
+    }
+    if (const mpv_node* id = mapValue(result, "playlist_entry_id");
+        id && id->format == MPV_FORMAT_INT64) {
+        file_.entry = id->u.int64;
+    }
+    mpv_free_node_contents(&result);
+}
+
+void Player::stopFile() {
+    const char* args[] = {"stop", nullptr};
+    mpv_command(mpv_, args);
+}
+
+void Player::reportLength() {
+    if (!file_.loaded) {
+        logLine("get_time_length before a recording is loaded%s");
+        return;
+    }
+    lengthValue_ = float(file_.length);
+    report(kv::ReportLength, &lengthValue_);
+}
+
+void Player::reportPosition(bool force) {
+    if (!surface_) {
+        exchange_->copyNewest(seenSerial_, g_frontFrame, g_rearFrame);
+    }
+    if (!file_.started || file_.ended || timePos_ < 0) {
+        return;
+    }
+    const int32_t index = sampleIndexAt(file_.userData, timePos_, file_.length);
+    if (!force && !reportPending_ && index == lastIndex_) {
+        return;
+    }
+    reportPending_ = false;
+    lastIndex_ = index;
+    report(kv::ReportSampleIndex, reinterpret_cast<void*>(uintptr_t(uint32_t(index))));
+    position_.time = float(timePos_);
+    report(kv::ReportPosition, &position_);
+}
+
+void Player::watchFiles() {
+    if (!file_.started || file_.ended || file_.readError) {
+        return;
+    }
+    const int64_t now = nowMs();
+    if (now - lastWatch_ < kWatchIntervalMs) {
+        return;
+    }
+    lastWatch_ = now;
+    const int64_t size = fileSize(file_.front);
+    if (size >= 0 && size >= file_.frontSize) {
+        return;
+    }
+    // The front recording is gone (or shorter than when it was opened): the
+    // card was pulled or the file deleted. Playing on from what is still
+    // buffered would show a recording that no longer exists.
+    logLine("the front recording can no longer be read: %s", file_.front);
+    file_.readError = true;
+    report(kv::ReportReadError, nullptr);
+    stopFile();
+}
+
+// --- Entry points -----------------------------------------------------------------
+
+int runPlayer(Host host, int argc, char** argv) {
+    std::string front, rear;
+    if (argc >= 2 && argv && argv[argc - 2] && argv[argc - 1] && argc >= kv::kLaunchArgc) {
+        front = argv[argc - 2];
+        rear = argv[argc - 1];
+    }
+    auto channel = std::make_shared<CommandChannel>();
+    {
+        std::lock_guard lock(g_registryMutex);
+        if (g_channel) {
+            logLine("Ostrel called while a player runs; ignored%s");
+            return 1;
+        }
+        g_channel = channel;
+    }
+    if (front.empty()) {
+        logLine("Ostrel without a front recording; waiting for a load command%s");
+    }
+    int result = 1;
+    std::unique_ptr<Player> player;
+    try {
+        player = std::make_unique<Player>(host, channel);
+        result = player->run(front, rear);
+        player.reset();
+    } catch (const std::exception& e) {
+        // Nothing may escape into the engine's thread: clean up and report the
+        // failure and the end like any other run.
+        logLine("player failed: %s", e.what());
+        player.reset();
+        if (host.callback) {
+            host.callback(host.instance, nullptr, kv::ReportPlayerFailed);
+            host.callback(host.instance, nullptr, kv::ReportExited);
+        }
+    }
+    std::lock_guard lock(g_registryMutex);
+    g_channel.reset();
+    return result;
+}
+
+void directCommand(const char* text) {
+    if (!text) {
+        logLine("cmd_direct without a command%s");
+        return;
+    }
+    Request request;
+    request.command = parseCommand(text);
+    if (request.command.kind == Command::Kind::Invalid) {
+        logLine("command ignored (%s)", request.command.error + ": \"" + text + "\"");
+        return;
+    }
+    std::shared_ptr<CommandChannel> channel;
+    {
+        std::lock_guard lock(g_registryMutex);
+        channel = g_channel;
+    }
+    if (!channel || !channel->push(std::move(request))) {
+        logLine("command ignored (no player runs): %s", text);
+    }
+}
+
+std::string runningPlayerProperty(const char* name) {
+    std::lock_guard lock(g_registryMutex);
+    return g_player && name ? g_player->property(name) : std::string();
+}
+
+} // namespace vidplay2

@@ -1,0 +1,141 @@
+// One run of the player: everything that happens between the call of Ostrel
+// and its return, on the thread that called it (the player thread).
+//
+// Threads:
+//  - the player thread runs mpv's event loop, executes the queued commands and
+//    sends every report;
+//  - the render thread only renders the stacked picture into the frame
+//    exchange (mpv's update callback only wakes it);
+//  - the UI thread (the main window's) owns the video windows and, when there
+//    are windows, is the only writer of the published frame buffers.
+// Without a main window the player thread is the only writer of the published
+// buffers, and reports 6 are sent right after it has copied the newest picture.
+#pragma once
+
+#include "CommandChannel.h"
+#include "FrameExchange.h"
+#include "ModuleInterface.h"
+#include "UserData.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+struct mpv_handle;
+struct mpv_render_context;
+struct mpv_event;
+struct mpv_event_end_file;
+
+namespace vidplay2 {
+
+class VideoSurface;
+
+struct Host {
+    kv::ReportCallback callback = nullptr;
+    void* instance = nullptr;
+};
+
+class Player {
+public:
+    Player(Host host, std::shared_ptr<CommandChannel> channel);
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    // Plays the pair until "quit" or the quit flag; returns Ostrel's result.
+    int run(const std::string& front, const std::string& rear);
+
+    // A property of the running player as text (for diagnostics and tests);
+    // empty when it cannot be read. Callable from any thread while run() is
+    // inside its loop (the caller holds the registry lock, see Exports.cpp).
+    std::string property(const char* name);
+
+private:
+    struct File {
+        int64_t entry = -1; // mpv's playlist entry id of the current pair
+        std::string front;
+        std::string rear;
+        bool single = false;
+        UserDataIndex userData;
+        int64_t frontSize = -1;
+        bool startSeen = false;
+        bool loaded = false;
+        bool started = false; // playback has begun (report 18 sent)
+        bool ended = false;
+        bool noVideo = false;
+        bool readError = false; // report 35 sent
+        double length = 0;
+    };
+
+    void report(uint32_t code, void* data);
+    template <typename T> T query(uint32_t code, T initial);
+
+    bool createPlayer();
+    void destroyPlayer();
+    void shutdown();
+    void createWindows(void* mainWindow);
+    void destroyWindows();
+    void queryPopups();
+    void renderLoop();
+    static void onRenderUpdate(void* self);
+
+    void handleEvent(const mpv_event& event);
+    void handleHook(const char* name, uint64_t id);
+    void handleEndFile(const mpv_event_end_file& end);
+    void execute(const Request& request);
+    void loadPair(const std::string& front, const std::string& rear);
+    void stopFile();
+    void reportLength();
+    void reportPosition(bool force);
+    void watchFiles();
+    bool quitRequested() const;
+
+    Host host_;
+    std::shared_ptr<CommandChannel> channel_;
+    std::shared_ptr<FrameExchange> exchange_;
+    mpv_handle* mpv_ = nullptr;
+    mpv_render_context* render_ = nullptr;
+
+    std::thread renderThread_;
+    std::mutex renderMutex_;
+    std::condition_variable renderWake_;
+    bool renderPending_ = false;
+    bool renderStop_ = false;
+
+    VideoSurface* surface_ = nullptr; // lives on the UI thread
+    void* mainWindow_ = nullptr;
+    kv::VideoRectTable* rects_ = nullptr;
+    kv::VideoRectTable* popupRects_ = nullptr;
+
+    alignas(int32_t) int32_t quitFlag_ = 0;
+    bool quit_ = false;
+    File file_;
+    double timePos_ = -1;
+    int32_t lastIndex_ = -1;
+    bool reportPending_ = false;
+    uint64_t seenSerial_ = 0;
+    int64_t lastWatch_ = 0;
+    kv::PositionRecord position_{};
+    kv::SampleCountInfo countInfo_{};
+    kv::SampleCountRecord countRecord_{};
+    float lengthValue_ = 0;
+};
+
+// The published frame buffers. They are static so that the engine's pointers to
+// them stay valid for as long as the module is mapped (it never unmaps).
+uint8_t* frontFrameBuffer();
+uint8_t* rearFrameBuffer();
+
+} // namespace vidplay2
+
+namespace vidplay2 {
+
+// Entry points behind the exports (Exports.cpp).
+int runPlayer(Host host, int argc, char** argv);
+void directCommand(const char* text);
+std::string runningPlayerProperty(const char* name);
+
+} // namespace vidplay2

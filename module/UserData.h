@@ -1,0 +1,30 @@
+// Reads the telemetry index of a front recording: the top-level "udat" box with
+// its TIME (or RTCD), GPSI and SENS boxes. The module only needs the number of
+// samples and their times, to turn the play position into a sample index.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vidplay2 {
+
+struct UserDataIndex {
+    bool found = false;          // a well-formed udat box was read
+    int32_t sampleCount = 0;     // records present in all three boxes
+    std::vector<uint32_t> times; // TIME records (milliseconds), one per sample
+};
+
+// Never throws; a file without a usable udat box gives found == false and 0 samples.
+UserDataIndex readUserDataIndex(const std::string& path);
+
+// Parses a udat box held in memory (starting at its size field).
+UserDataIndex parseUserData(const uint8_t* data, size_t size);
+
+// The sample index for a play position. The TIME records are used when they are
+// strictly increasing milliseconds within the recording's length; otherwise the
+// samples are spread evenly over the length. Always within [0, count - 1], or 0
+// when there are no samples.
+int32_t sampleIndexAt(const UserDataIndex& index, double seconds, double lengthSeconds);
+
+} // namespace vidplay2

@@ -106,6 +106,45 @@ bool isAdmittedRecording(const std::string& path) {
     return examine(path).size > kMinimumRecordingSize;
 }
 
+void orderCatalogue(std::vector<std::string> normal, std::vector<std::string> event,
+                    Catalogue& catalogue) {
+    const auto withKeys = [](std::vector<std::string>& paths) {
+        std::vector<Found> found;
+        found.reserve(paths.size());
+        for (std::string& path : paths) {
+            const auto keyStart = static_cast<std::size_t>(sortKey(path).data() - path.data());
+            found.push_back({std::move(path), keyStart});
+        }
+        return found;
+    };
+    std::vector<Found> normalFound = withKeys(normal);
+    std::vector<Found> eventFound = withKeys(event);
+
+    // Sorted insertion (before the first entry with a greater key) of each
+    // path in turn is a stable sort; File List then takes Event List's
+    // entries by the same insertion, i.e. a stable merge with normal
+    // recordings first among equal keys.
+    std::stable_sort(normalFound.begin(), normalFound.end(), keyLess);
+    std::stable_sort(eventFound.begin(), eventFound.end(), keyLess);
+    std::vector<Found> all;
+    all.reserve(normalFound.size() + eventFound.size());
+    std::merge(normalFound.begin(), normalFound.end(), eventFound.begin(), eventFound.end(),
+               std::back_inserter(all), keyLess);
+
+    const auto fill = [](RecordingList& list, std::vector<Found>& found) {
+        list.entries.clear();
+        list.entries.reserve(found.size());
+        for (Found& entry : found) {
+            list.entries.push_back(std::move(entry.path));
+        }
+        list.pageCount = pageCount(list.entries.size());
+        list.currentPage = 0;
+    };
+    fill(catalogue.fileList(), all);
+    // std::merge copied the event entries, so `eventFound` is still whole.
+    fill(catalogue.eventList(), eventFound);
+}
+
 Catalogue scanCardFolder(std::string_view cardFolderText, const MountTable& mounts) {
     Catalogue catalogue;
     const std::string cardFolder = normalizeCardFolder(cardFolderText);
@@ -122,8 +161,8 @@ Catalogue scanCardFolder(std::string_view cardFolderText, const MountTable& moun
         return catalogue;
     }
 
-    std::vector<Found> normal;
-    std::vector<Found> event;
+    std::vector<std::string> normal;
+    std::vector<std::string> event;
     std::vector<std::string> files;
     for (const std::string& name : subfolders) {
         const std::string folder = name == "." ? cardFolder : cardFolder + name + "/";
@@ -134,34 +173,12 @@ Catalogue scanCardFolder(std::string_view cardFolderText, const MountTable& moun
         for (const std::string& file : files) {
             std::string path = folder + file;
             if (isAdmittedRecording(path)) {
-                const std::size_t keyStart = *tagPosition(path, TagKind::Front);
-                (eventFolder ? event : normal).push_back({std::move(path), keyStart});
+                (eventFolder ? event : normal).push_back(std::move(path));
             }
         }
     }
 
-    // Sorted insertion (before the first entry with a greater key) of each
-    // path in turn is a stable sort; File List then takes Event List's
-    // entries by the same insertion, i.e. a stable merge with normal
-    // recordings first among equal keys.
-    std::stable_sort(normal.begin(), normal.end(), keyLess);
-    std::stable_sort(event.begin(), event.end(), keyLess);
-    std::vector<Found> all;
-    all.reserve(normal.size() + event.size());
-    std::merge(normal.begin(), normal.end(), event.begin(), event.end(), std::back_inserter(all),
-               keyLess);
-
-    auto fill = [](RecordingList& list, std::vector<Found>& found) {
-        list.entries.reserve(found.size());
-        for (Found& entry : found) {
-            list.entries.push_back(std::move(entry.path));
-        }
-        list.pageCount = pageCount(list.entries.size());
-        list.currentPage = 0;
-    };
-    fill(catalogue.fileList(), all);
-    // std::merge copied the event entries, so `event` is still whole.
-    fill(catalogue.eventList(), event);
+    orderCatalogue(std::move(normal), std::move(event), catalogue);
     return catalogue;
 }
 

@@ -55,6 +55,15 @@ std::string_view sortKey(std::string_view path);
 // rear file of 1024 bytes or less excludes the recording).
 bool isAdmittedRecording(const std::string& path);
 
+// Fills File List and Event List (with their page counts, current pages 0)
+// from the admitted paths of normal and of event folders, each in the order
+// they were found: the same order as inserting each path in turn before the
+// first entry with a greater sort key, first the normal ones into File List
+// and the event ones into Event List, then Event List's entries into File
+// List.
+void orderCatalogue(std::vector<std::string> normal, std::vector<std::string> event,
+                    Catalogue& catalogue);
+
 // Scans `cardFolder` (with trailing "/"): each subfolder, and the card folder
 // itself unless it is a mount point (files lying directly in a drive root are
 // never catalogued), in the order the directory listing reports them, the

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <list>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,62 @@ TEST(Catalogue, KeysCompareAsUnsignedBytes) {
     const std::string shorter = card.file("Movie/drf0_20100422_z.mp4x", kSize);
     const Catalogue catalogue = scan(card);
     EXPECT_EQ(catalogue.fileList().entries, (std::vector<std::string>{plain, shorter, accented}));
+}
+
+// Sorted insertion, literally: walk from the head, insert before the first
+// entry with a greater key, else append.
+void insertSorted(std::list<std::string>& list, const std::string& path) {
+    auto at = std::find_if(list.begin(), list.end(), [&](const std::string& entry) {
+        return sortKey(entry) > sortKey(path);
+    });
+    list.insert(at, path);
+}
+
+TEST(Catalogue, OrderEqualsSortedInsertion) {
+    std::mt19937 random(7);
+    const char* folders[] = {"/c/Movie/", "/c/Backup/", "/c/Movie/x/", "/c/EventMovie/"};
+    for (int round = 0; round < 50; ++round) {
+        std::vector<std::string> normal;
+        std::vector<std::string> event;
+        for (int i = 0; i < 40; ++i) {
+            // Few distinct keys, so that equal keys are common; a few bytes
+            // above 127 to check the unsigned comparison.
+            const char tail[] = {'a', 'b', '\xC3', '\xE9', 'Z'};
+            std::string path = folders[random() % 4];
+            path += "drf0_2010042" + std::to_string(random() % 3) + "_";
+            path += tail[random() % 5];
+            path += random() % 2 ? ".mp4" : "_.mp4";
+            (random() % 3 == 0 ? event : normal).push_back(path);
+        }
+        std::list<std::string> fileList;
+        std::list<std::string> eventList;
+        for (const std::string& path : normal) {
+            insertSorted(fileList, path);
+        }
+        for (const std::string& path : event) {
+            insertSorted(eventList, path);
+        }
+        for (const std::string& path : eventList) {
+            insertSorted(fileList, path);
+        }
+
+        Catalogue catalogue;
+        orderCatalogue(normal, event, catalogue);
+        EXPECT_EQ(catalogue.fileList().entries,
+                  std::vector<std::string>(fileList.begin(), fileList.end()));
+        EXPECT_EQ(catalogue.eventList().entries,
+                  std::vector<std::string>(eventList.begin(), eventList.end()));
+    }
+}
+
+TEST(Catalogue, FolderNamedLikeARecording) {
+    TempCard card;
+    card.file("drf0_backup/Movie/drf0_20100422_120000.mp4", kSize);
+    card.file("drf0_backup/Movie/drf1_20100422_120000.mp4", 1000); // too small: excluded
+    card.file("drf0_backup/Movie/notes.mp4", kSize);               // no tag in the name
+    const std::string listed = card.file("drf0_backup/Movie/drf0_20100423_120000.mp4", kSize);
+    const Catalogue catalogue = scanCardFolder(card.path("drf0_backup/"), MountTable());
+    EXPECT_EQ(catalogue.fileList().entries, std::vector<std::string>{listed});
 }
 
 TEST(Catalogue, PageCount) {

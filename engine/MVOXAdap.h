@@ -95,6 +95,11 @@ public:
     uint32_t userDataLength() const;
 
     void resetPlayerData();
+    // Forgets the play time and the length in whole seconds (after a stop).
+    void clearWholeSeconds() {
+        playSeconds_.store(0);
+        lengthSeconds_.store(0);
+    }
 
     // --- Module -------------------------------------------------------------------
     // Sends WM_MOVE to the front video window; 1 when there is none, else 0.

@@ -1,0 +1,351 @@
+// The main window driven offscreen with synthetic events; pixels are read
+// back from its back buffer and from the window itself.
+#include "CKorvel_PCMgrApp.h"
+#include "CKorvel_PCMgrDlg.h"
+#include "CardGenerator.h"
+#include "Clock.h"
+#include "Dialogs.h"
+#include "EngineFlags.h"
+#include "ModuleInstaller.h"
+#include "Resources.h"
+#include "Sounds.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using kv::CKorvel_PCMgrDlg;
+
+namespace {
+
+fs::path scratch(const std::string& name) {
+    const fs::path p =
+        fs::temp_directory_path() / ("kv-ui-test-" + std::to_string(getpid())) / name;
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p;
+}
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > milliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+// A main window in main mode, centred on the 1920 x 1080 test screen.
+std::unique_ptr<CKorvel_PCMgrDlg> mainModeWindow() {
+    auto w = std::make_unique<CKorvel_PCMgrDlg>();
+    w->show();
+    EXPECT_TRUE(waitFor([&] { return w->mainMode(); }));
+    return w;
+}
+
+QColor pixel(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)); }
+
+TEST(MainWindow, SplashThenCentredMainMode) {
+    kv::platform::Sounds::clearLog();
+    CKorvel_PCMgrDlg w;
+    EXPECT_EQ(w.size(), QSize(440, 238));
+    EXPECT_EQ(w.pos(), QPoint((1920 - 440) / 2, (1080 - 238) / 2));
+    EXPECT_TRUE(w.button(CKorvel_PCMgrDlg::IdClose)->isVisibleTo(&w));
+    EXPECT_FALSE(w.button(CKorvel_PCMgrDlg::IdPlay)->isVisibleTo(&w));
+    EXPECT_EQ(w.button(CKorvel_PCMgrDlg::IdClose)->pos(), QPoint(390, 0));
+    w.show();
+    ASSERT_TRUE(waitFor([&] { return w.mainMode(); }));
+    EXPECT_EQ(w.size(), QSize(1020, 780));
+    EXPECT_EQ(w.pos(), QPoint(450, 150));
+    EXPECT_EQ(w.windowPlacement(), QRect(450, 150, 1020, 780));
+    for (int id : {1007, 1009, 1010, 1011, 1012, 1001, 1014, 1003, 1004, 1005, 1049, 1006})
+        EXPECT_TRUE(w.button(id)->isVisible()) << id;
+    EXPECT_FALSE(w.button(CKorvel_PCMgrDlg::IdPasswordOk)->isVisible());
+    EXPECT_EQ(w.button(CKorvel_PCMgrDlg::IdClose)->pos(), QPoint(950, 1));
+    const std::vector<int> sounds = kv::platform::Sounds::log();
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), 290), sounds.end());
+    // The program label sits in the plate under the speedometer.
+    const QImage& back = w.backBuffer();
+    bool label = false;
+    for (int x = 448; x < 560 && !label; ++x)
+        for (int y = 747; y < 765 && !label; ++y)
+            label = pixel(back, x, y).red() > 150 && pixel(back, x, y).green() > 150;
+    EXPECT_TRUE(label);
+}
+
+TEST(MainWindow, PasswordStartScreen) {
+    struct Case {
+        const char* typed;
+        bool opens;
+    } cases[] = {{"0042", true}, {"0043", false}, {"42", false}};
+    for (const Case& c : cases) {
+        CKorvel_PCMgrDlg::Options o;
+        o.passwordOn = true;
+        o.password = QStringLiteral("0042");
+        CKorvel_PCMgrDlg w(o);
+        w.show();
+        QTest::qWait(50);
+        EXPECT_FALSE(w.mainMode());
+        EXPECT_EQ(w.size(), QSize(440, 238));
+        ASSERT_NE(w.passwordEdit(), nullptr);
+        EXPECT_TRUE(w.passwordEdit()->isVisible());
+        // Only digits, at most four of them.
+        QTest::keyClicks(w.passwordEdit(), QStringLiteral("9x87654"));
+        EXPECT_EQ(w.passwordEdit()->text(), QStringLiteral("9876"));
+        EXPECT_EQ(w.passwordEdit()->echoMode(), QLineEdit::Password);
+        w.passwordEdit()->clear();
+        QTest::keyClicks(w.passwordEdit(), QString::fromLatin1(c.typed));
+        QTest::keyClick(w.passwordEdit(), Qt::Key_Return);
+        EXPECT_EQ(w.mainMode(), c.opens) << c.typed;
+        EXPECT_EQ(w.ended(), !c.opens) << c.typed;
+        if (c.opens) {
+            EXPECT_EQ(w.size(), QSize(1020, 780));
+            EXPECT_FALSE(w.passwordEdit()->isVisible());
+        }
+    }
+}
+
+TEST(MainWindow, HoverLabels) {
+    auto w = mainModeWindow();
+    struct Case {
+        int button;
+        int label;
+        QColor colour;
+    } cases[] = {{1014, 1, QColor(200, 255, 169)}, {1003, 2, QColor(169, 200, 255)},
+                 {1006, 6, QColor(255, 200, 169)}, {1049, 5, QColor(169, 200, 255)}};
+    for (const Case& c : cases) {
+        QWidget* b = w->button(c.button);
+        QTest::mouseMove(b, QPoint(5, 5));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->hoverLabel(), c.label) << c.button;
+        int matching = 0;
+        for (int x = 580; x < 738; ++x)
+            for (int y = 52; y < 88; ++y)
+                matching += pixel(w->backBuffer(), x, y) == c.colour;
+        EXPECT_GT(matching, 20) << c.button;
+    }
+    QTest::mouseMove(w.get(), QPoint(300, 300));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->hoverLabel(), 0);
+    for (int x = 580; x < 738; x += 3)
+        for (int y = 52; y < 88; y += 3)
+            ASSERT_EQ(w->backBuffer().pixel(x, y), w->background().pixel(x, y));
+}
+
+TEST(MainWindow, HeadingNeedle) {
+    auto w = mainModeWindow();
+    const QColor needle(251, 161, 5);
+    struct Case {
+        double speed, course;
+        int index;
+        QPoint tip; // a point well along the needle
+    } cases[] = {
+        {50, 0, 0, {510, 505}},    {50, 90, 15, {538, 533}},  {50, 180, 30, {510, 561}},
+        {50, 270, 45, {482, 533}}, {5, 90, 45, {482, 533}}, // slow: the needle stays
+        {10, 180, 45, {482, 533}}, {10.5, 180, 30, {510, 561}},
+    };
+    for (const Case& c : cases) {
+        w->setMotion(c.speed, c.course);
+        w->repaint();
+        EXPECT_EQ(w->headingIndex(), c.index) << c.speed << " " << c.course;
+        EXPECT_EQ(pixel(w->backBuffer(), c.tip.x(), c.tip.y()), needle)
+            << c.speed << " " << c.course;
+    }
+}
+
+TEST(MainWindow, MovesKeepTheWindowOnScreen) {
+    auto w = mainModeWindow();
+    struct Case {
+        QPoint to, expected;
+    } cases[] = {{{-100, -50}, {0, 0}},
+                 {{1900, 1000}, {900, 300}},
+                 {{100, 120}, {100, 120}},
+                 {{950, -1}, {900, 0}}};
+    for (const Case& c : cases) {
+        w->move(c.to);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->pos(), c.expected) << c.to.x() << "," << c.to.y();
+    }
+    EXPECT_EQ(w->windowPlacement(), QRect(900, 0, 1020, 780));
+}
+
+TEST(MainWindow, WheelNotchesCoalesceAndEscapeNeverCloses) {
+    auto w = mainModeWindow();
+    const int volume = w->volumePos();
+    const QPoint inVolume(900, 490);
+    for (int i = 0; i < 3; ++i) {
+        QWheelEvent e(QPointF(inVolume), QPointF(w->mapToGlobal(inVolume)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(w.get(), &e);
+    }
+    // A notch of another size counts for nothing.
+    QWheelEvent odd(QPointF(inVolume), QPointF(w->mapToGlobal(inVolume)), QPoint(), QPoint(0, 60),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w.get(), &odd);
+    EXPECT_EQ(w->lastWheelCount(), 0) << "nothing acts before the timer";
+    ASSERT_TRUE(waitFor([&] { return w->lastWheelCount() != 0; }, 2000));
+    EXPECT_EQ(w->lastWheelCount(), 3);
+    EXPECT_EQ(w->lastWheelPos(), inVolume);
+    EXPECT_EQ(w->volumePos(), volume + 6);
+
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    QTest::qWait(20);
+    EXPECT_FALSE(w->ended());
+    EXPECT_TRUE(w->isVisible());
+    w->close(); // a close request from the window system is ignored too
+    EXPECT_TRUE(w->isVisible());
+}
+
+// Average colour of a rectangle of a picture.
+QColor average(const QImage& image, const QRect& r) {
+    long red = 0, green = 0, blue = 0, n = 0;
+    for (int y = r.top(); y <= r.bottom(); y += 2)
+        for (int x = r.left(); x <= r.right(); x += 2) {
+            const QRgb p = image.pixel(x, y);
+            red += qRed(p);
+            green += qGreen(p);
+            blue += qBlue(p);
+            ++n;
+        }
+    return QColor(int(red / n), int(green / n), int(blue / n));
+}
+
+TEST(MainWindow, PlaysAGeneratedPairInItsVideoAreasAndStopsOnClose) {
+    kv::cardgen::CardOptions o;
+    o.outDir = scratch("play-card");
+    o.normalCount = 1;
+    o.seconds = 8;
+    o.fps = 10;
+    const kv::cardgen::Card card = kv::cardgen::generateCard(o);
+
+    auto w = mainModeWindow();
+    ASSERT_NE(w->engine(), nullptr);
+    ASSERT_TRUE(w->engine()->moduleLoaded()) << "module at " << kv::modulePath().toStdString();
+    w->addToPlaylist(card.recordings[0].front.string());
+    w->loadSelected();
+    ASSERT_TRUE(w->loaded());
+    ASSERT_TRUE(waitFor([&] { return w->engine()->current()->StateId() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return w->engine()->playTime() > 1.0f; }));
+
+    // Read both channels back from what the window shows.
+    int frontFrame = -1, rearFrame = -1;
+    QImage shot;
+    ASSERT_TRUE(waitFor([&] {
+        shot = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage front = shot.copy(26, 95, 474, 355);
+        const QImage rear = shot.copy(520, 95, 474, 355);
+        frontFrame = kv::cardgen::readFrameNumberBgrx(front.constBits(), int(front.bytesPerLine()),
+                                                      front.width(), front.height());
+        rearFrame = kv::cardgen::readFrameNumberBgrx(rear.constBits(), int(rear.bytesPerLine()),
+                                                     rear.width(), rear.height());
+        return frontFrame > 5 && rearFrame > 5;
+    }));
+    EXPECT_LE(std::abs(frontFrame - rearFrame), 2) << "both channels in step";
+    const QColor front = average(shot, QRect(40, 110, 440, 120));
+    const QColor rear = average(shot, QRect(540, 110, 440, 280));
+    EXPECT_GT(front.blue(), front.red() + 30) << "front sky is blue";
+    EXPECT_GT(rear.red(), rear.blue() + 30) << "rear is orange and red";
+
+    w->onCommand(CKorvel_PCMgrDlg::IdClose);
+    EXPECT_TRUE(w->ended());
+    EXPECT_FALSE(w->isVisible());
+    // The engine was told to stop before the window ended.
+    EXPECT_TRUE(waitFor([&] { return w->engine()->current()->StateId() != 1; }));
+    const std::vector<int> sounds = kv::platform::Sounds::log();
+    EXPECT_EQ(sounds.back(), 293);
+}
+
+TEST(ModuleInstallation, MissingDifferentCurrentAndUnwritable) {
+    const fs::path dir = scratch("install");
+    const QString path = QString::fromStdString((dir / "sub" / "vidplay2.so").string());
+    const QByteArray module("\x7f" "ELF module bytes", 20);
+    EXPECT_EQ(kv::installModule(module, path), kv::InstallResult::Written);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), module);
+    f.close();
+    EXPECT_EQ(kv::installModule(module, path), kv::InstallResult::AlreadyCurrent);
+    // An empty or stale file left by an earlier run is replaced.
+    for (const QByteArray& stale : {QByteArray(), QByteArray("old module")}) {
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(stale);
+        f.close();
+        EXPECT_EQ(kv::installModule(module, path), kv::InstallResult::Written);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), module);
+        f.close();
+    }
+    // A folder that cannot be made (a file stands in its place).
+    QFile blocker(QString::fromStdString((dir / "blocked").string()));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_EQ(kv::installModule(module, QString::fromStdString((dir / "blocked" / "m.so").string())),
+              kv::InstallResult::CannotWrite);
+}
+
+QStringList g_boxes;
+void recordBox(const QString& caption, const QString& text) { g_boxes << caption << text; }
+
+TEST(ModuleInstallation, UnwritableLocationEndsStartUpWithOneMessageBox) {
+    const fs::path dir = scratch("no-data-home");
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    QFile blocker(QString::fromStdString((dir / "file").string()));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((dir / "file").string()));
+    g_boxes.clear();
+    kv::platform::setMessageBoxHook(recordBox);
+    kv::CKorvel_PCMgrApp app;
+    EXPECT_FALSE(app.InitInstance());
+    kv::platform::setMessageBoxHook(nullptr);
+    qputenv("XDG_DATA_HOME", saved);
+    ASSERT_EQ(g_boxes.size(), 2);
+    EXPECT_EQ(g_boxes[0], QStringLiteral("Can not create the module"));
+    EXPECT_EQ(g_boxes[1], QStringLiteral("Can not create a module for execution.\nPlease run as "
+                                         "Administrator.\n[Click Right Mouse Button -> Run the "
+                                         "Administrator]"));
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(top->isVisible() && qobject_cast<CKorvel_PCMgrDlg*>(top));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A 1920 x 1080 offscreen screen, short deliberate waits, and the player
+    // module installed where the window loads it from.
+    const fs::path root = scratch("env");
+    const fs::path config = root / "screen.json";
+    {
+        QFile f(QString::fromStdString(config.string()));
+        f.open(QIODevice::WriteOnly);
+        f.write(R"({"screens":[{"name":"test","x":0,"y":0,"width":1920,"height":1080,)"
+                R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+    }
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") +
+                                   QByteArray::fromStdString(config.string()));
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((root / "data").string()));
+    QApplication app(argc, argv);
+    kv::initResources();
+    kv::platform::Clock::setScale(0.01);
+    QFile module(QStringLiteral(KV_MODULE_FILE));
+    if (!module.open(QIODevice::ReadOnly) ||
+        kv::installModule(module.readAll(), kv::modulePath()) == kv::InstallResult::CannotWrite) {
+        std::fprintf(stderr, "cannot install the player module for the tests\n");
+        return 1;
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    fs::remove_all(root.parent_path());
+    return result;
+}

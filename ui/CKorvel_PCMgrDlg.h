@@ -1,0 +1,206 @@
+// The viewer's main window: the start screen (splash or password box), then
+// the 1020 x 780 skinned main mode with the two video areas, the transport
+// buttons, the telemetry panel and the playlist. Every user action and every
+// message of the playback engine arrives here.
+#pragma once
+
+#include "BitmapButton.h"
+#include "EditBox.h"
+#include "MVOXAdap.h"
+#include "QtEnginePlatform.h"
+#include "Window.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QEventLoop;
+
+namespace kv {
+
+class SettingPopup;
+class InfoPopup;
+class VideoPopup;
+
+// Where the main window finds the player module file.
+QString modulePath();
+
+class CKorvel_PCMgrDlg : public platform::Window {
+    Q_OBJECT
+public:
+    // Command ids of the controls.
+    enum Control {
+        IdMinimise = 1001,
+        IdClose = 1002,
+        IdPrint = 1003,
+        IdCapture = 1004,
+        IdSave = 1005,
+        IdSetting = 1006,
+        IdPrevious = 1007,
+        IdPause = 1009,
+        IdStop = 1010,
+        IdPlay = 1011,
+        IdNext = 1012,
+        IdOpenFiles = 1013,
+        IdMap = 1014,
+        IdOpenFolder = 1017,
+        IdInfo = 1049,
+        IdPasswordEdit = 1058,
+        IdPasswordOk = 1059,
+        IdClearPlaylist = 1072,
+    };
+    static constexpr int kWidth = 1020;
+    static constexpr int kHeight = 780;
+    static constexpr int kStartWidth = 440;
+    static constexpr int kStartHeight = 238;
+    static constexpr int kWheelTimer = 110;
+
+    struct Options {
+        bool passwordOn = false;
+        QString password;
+        int volumePos = 67;
+    };
+
+    explicit CKorvel_PCMgrDlg(const Options& options = {});
+    ~CKorvel_PCMgrDlg() override;
+
+    // Shows the window and runs it until the dialog ends.
+    void exec();
+    bool ended() const { return ended_; }
+
+    // --- What the window shows and holds (also read by tests) ------------------
+    bool mainMode() const { return mainMode_; }
+    QRect windowPlacement() const { return windowPlacement_; }
+    int hoverLabel() const { return hoverLabel_; }
+    int headingIndex() const { return headingIndex_; }
+    bool loaded() const { return loaded_; }
+    bool frontInPopup() const { return frontInPopup_; }
+    bool rearInPopup() const { return rearInPopup_; }
+    MVOXAdap* engine() const { return engine_.get(); }
+    SettingPopup* settingPanel() const { return settingPanel_; }
+    VideoPopup* frontPopup() const { return frontPopup_; }
+    VideoPopup* rearPopup() const { return rearPopup_; }
+    InfoPopup* infoPopup() const { return infoPopup_; }
+    platform::BitmapButton* button(int id) const;
+    platform::EditBox* passwordEdit() const { return passwordEdit_; }
+    const std::vector<std::string>& playlist() const { return playlist_; }
+    int selectedIndex() const { return selectedIndex_; }
+    int playingIndex() const { return playingIndex_; }
+    const std::string& currentPath() const { return currentPath_; }
+    int speedPos() const { return speedPos_; }
+    int volumePos() const { return volumePos_; }
+    // The last wheel action: notch count and pointer position (0 before any).
+    int lastWheelCount() const { return lastWheelCount_; }
+    QPoint lastWheelPos() const { return lastWheelPos_; }
+
+    // Speed and course of the last telemetry sample, in the selected unit.
+    void setMotion(double speed, double course);
+    // The speed unit of the viewer settings (0 km/h, 1 mile, 2 knot).
+    int speedUnit() const;
+
+    // --- Playback -----------------------------------------------------------------
+    // Appends a front recording to the playlist unless it is there already.
+    void addToPlaylist(const std::string& frontPath);
+    void setSelectedIndex(int index);
+    // Loads and plays the selected playlist entry with its rear companion.
+    void loadSelected();
+    void stopPlayback();
+    void applySpeed();
+    void applyVolume();
+
+    // The close routine: stops playback, closes the popups, ends the dialog.
+    void closeRoutine();
+
+    intptr_t onMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    void onCommand(int id) override;
+
+signals:
+    void dialogEnded();
+
+protected:
+    void onTimer(int id) override;
+    void onMoved(QPoint topLeft) override;
+    void paintEvent(QPaintEvent* event) override;
+    void paintBackBuffer() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Creation.
+    void createEngine();
+    void createControls();
+    void enterMainMode();
+    void checkPassword();
+
+    // Painting.
+    void paintStartScreen(QPainter& painter);
+    void drawProgramLabel();
+    void drawTitleLine(QPainter& painter);
+    void drawHeadingNeedle(QPainter& painter);
+    void updateHoverLabel(QPoint globalPos);
+    void eraseVideoAreas();
+    void eraseArea(const QRect& area);
+
+    // Input.
+    bool filterKey(QKeyEvent* event);
+    void countWheelNotch(QWheelEvent* event);
+    void wheelAction(int count, QPoint pos);
+
+    // Messages.
+    void showVideoPopup(int channel);
+    void videoPopupClosed(int channel);
+    void playerFailed();
+    void endDialog();
+
+    QtEnginePlatform enginePlatform_;
+    std::unique_ptr<MVOXAdap> engine_;
+    SettingPopup* settingPanel_ = nullptr;
+    QPointer<InfoPopup> infoPopup_;
+    QPointer<VideoPopup> frontPopup_;
+    QPointer<VideoPopup> rearPopup_;
+
+    std::map<int, platform::BitmapButton*> buttons_;
+    platform::EditBox* passwordEdit_ = nullptr;
+    std::map<int, QImage> skin_;
+    QImage startScreen_;
+    QFont readoutFont_, timeFont_, titleFont_;
+
+    bool mainMode_ = false;
+    bool splashStarted_ = false;
+    bool passwordOn_ = false;
+    QString password_;
+    QRect windowPlacement_;
+    int hoverLabel_ = 0;
+    int headingIndex_ = 0;
+    double speed_ = 0;
+    double course_ = 0;
+    QSize screen_;
+
+    std::vector<std::string> playlist_;
+    int selectedIndex_ = 0;
+    int playingIndex_ = 0;
+    std::string currentPath_;
+    int timelinePos_ = 0;
+    int speedPos_ = 48;
+    int speedStep_ = 4;
+    int volumePos_ = 67;
+    bool loaded_ = false;
+    bool loadBusy_ = false;
+    bool rearReattach_ = false;
+    bool frontInPopup_ = false;
+    bool rearInPopup_ = false;
+
+    int wheelAccumulator_ = 0;
+    QPoint wheelPos_;
+    int lastWheelCount_ = 0;
+    QPoint lastWheelPos_;
+
+    bool ended_ = false;
+    QEventLoop* loop_ = nullptr;
+};
+
+} // namespace kv

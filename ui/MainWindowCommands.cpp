@@ -1,0 +1,516 @@
+// The main window's commands, keys, mouse wheel, engine messages, video
+// popups, playback requests and the close routine.
+#include "CKorvel_PCMgrDlg.h"
+
+#include "EngineFlags.h"
+#include "InfoPopup.h"
+#include "ModuleInterface.h"
+#include "RecordingFiles.h"
+#include "SettingPopup.h"
+#include "Sounds.h"
+#include "VideoPopup.h"
+#include "ViewerState.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QWheelEvent>
+
+namespace kv {
+
+namespace {
+
+const QRect kFrontArea(26, 95, 474, 355);
+const QRect kRearArea(520, 95, 474, 355);
+
+// Playback rate for a speed slider position; nothing between the ranges.
+std::optional<std::pair<int, float>> rateFor(int speedPos) {
+    struct Range {
+        int from, to, step;
+        float rate;
+    };
+    static const Range ranges[] = {{0, 8, 1, 0.15f},   {10, 24, 2, 0.25f}, {26, 40, 3, 0.5f},
+                                   {42, 56, 4, 1.0f},  {57, 72, 5, 2.0f},  {74, 88, 6, 4.0f},
+                                   {90, 98, 7, 6.0f}};
+    for (const Range& r : ranges)
+        if (speedPos >= r.from && speedPos <= r.to)
+            return std::make_pair(r.step, r.rate);
+    return std::nullopt;
+}
+
+int volumeFor(int volumePos) {
+    if (volumePos <= 0)
+        return 0;
+    static const int volumes[] = {15, 30, 40, 50, 60, 70, 80, 90, 100};
+    const int band = std::min((volumePos - 1) / 15, 8);
+    return volumes[band];
+}
+
+} // namespace
+
+void CKorvel_PCMgrDlg::onCommand(int id) {
+    using platform::Sounds;
+    switch (id) {
+    case IdMinimise:
+        Sounds::playAsync(284);
+        showMinimized();
+        break;
+    case IdClose:
+        closeRoutine();
+        break;
+    case IdCapture:
+    case IdSave:
+    case IdPrint:
+    case IdMap:
+        // These work on the loaded recording; the pages that do the work
+        // come with the settings panel, the map view and printing.
+        Sounds::playAsync(284);
+        if (!engine_ || !loaded_ || (id == IdSave && playlist_.empty()))
+            settingPanel_->showNotification(6);
+        else if (id == IdCapture)
+            settingPanel_->openPage(0);
+        else if (id == IdSave)
+            settingPanel_->openPage(1);
+        break;
+    case IdInfo:
+        Sounds::playAsync(284);
+        if (!infoPopup_)
+            infoPopup_ = new InfoPopup(this);
+        infoPopup_->placeAndShow();
+        break;
+    case IdSetting:
+        Sounds::playAsync(284);
+        settingPanel_->openPage(2);
+        break;
+    case IdPause:
+        if (loaded_ && engine_) {
+            Sounds::playAsync(284);
+            engine_->current()->Pause();
+            engine_->current()->Yield();
+        }
+        break;
+    case IdStop:
+        stopPlayback();
+        break;
+    case IdPlay:
+        if (!playlist_.empty()) {
+            Sounds::playAsync(284);
+            loadSelected();
+        }
+        break;
+    case IdPrevious:
+        if (playingIndex_ > 0 && !playlist_.empty()) {
+            Sounds::playAsync(284);
+            setSelectedIndex(playingIndex_ - 1);
+            loadSelected();
+        }
+        break;
+    case IdNext:
+        if (playingIndex_ < int(playlist_.size()) - 1 && !playlist_.empty()) {
+            Sounds::playAsync(284);
+            setSelectedIndex(playingIndex_ + 1);
+            loadSelected();
+        }
+        break;
+    case IdPasswordOk:
+        checkPassword();
+        break;
+    case IdOpenFiles:
+    case IdOpenFolder:
+        Sounds::playAsync(284);
+        break;
+    case IdClearPlaylist:
+        Sounds::playAsync(292);
+        if (loaded_ && engine_) {
+            engine_->current()->SetVolume(0, false);
+            engine_->current()->Yield();
+            engine_->current()->Stop();
+            engine_->current()->Yield();
+            engine_->clearWholeSeconds();
+        }
+        playlist_.clear();
+        selectedIndex_ = playingIndex_ = 0;
+        eraseVideoAreas();
+        timelinePos_ = 0;
+        loaded_ = false;
+        update();
+        break;
+    default:
+        break;
+    }
+}
+
+bool CKorvel_PCMgrDlg::eventFilter(QObject* watched, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const bool ours = widget && (widget == this || isAncestorOf(widget));
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        if (ours)
+            updateHoverLabel(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        break;
+    case QEvent::KeyPress:
+        if (ours)
+            return filterKey(static_cast<QKeyEvent*>(event));
+        break;
+    case QEvent::Wheel:
+        if (ours) {
+            countWheelNotch(static_cast<QWheelEvent*>(event));
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return platform::Window::eventFilter(watched, event);
+}
+
+bool CKorvel_PCMgrDlg::filterKey(QKeyEvent* event) {
+    if (event->modifiers() & Qt::AltModifier)
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Tab:
+        if (loaded_ && engine_)
+            engine_->current()->SendTabKey();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (passwordEdit_ && passwordEdit_->hasFocus() && passwordEdit_->isVisible()) {
+            checkPassword();
+        } else if (!playlist_.empty()) {
+            platform::Sounds::playAsync(284);
+            platform::Sounds::playAsync(284);
+            loadSelected();
+        }
+        return true;
+    case Qt::Key_Escape:
+        return true;
+    case Qt::Key_Space:
+        onCommand(IdPause);
+        return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const int count = int(playlist_.size());
+        int index = selectedIndex_;
+        switch (event->key()) {
+        case Qt::Key_PageUp:
+            index = std::max(0, index / 8 - 1) * 8;
+            break;
+        case Qt::Key_PageDown:
+            index = std::min((count + 7) / 8 - 1, index / 8 + 1) * 8;
+            break;
+        case Qt::Key_Home:
+            index = 0;
+            break;
+        case Qt::Key_End:
+            index = count - 1;
+            break;
+        case Qt::Key_Up:
+            index -= 1;
+            break;
+        default:
+            index += 1;
+        }
+        if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown ||
+            event->key() == Qt::Key_Home || event->key() == Qt::Key_End)
+            platform::Sounds::playAsync(284);
+        setSelectedIndex(index);
+        update();
+        return true;
+    }
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        speedPos_ = std::clamp(speedPos_ + (event->key() == Qt::Key_Left ? -4 : 4), 0, 98);
+        applySpeed();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CKorvel_PCMgrDlg::countWheelNotch(QWheelEvent* event) {
+    const int delta = event->angleDelta().y();
+    if (delta != 120 && delta != -120)
+        return;
+    wheelAccumulator_ += delta > 0 ? 1 : -1;
+    wheelPos_ = mapFromGlobal(event->globalPosition().toPoint());
+    setTimer(kWheelTimer, 100);
+}
+
+void CKorvel_PCMgrDlg::onTimer(int id) {
+    if (id != kWheelTimer)
+        return;
+    killTimer(kWheelTimer);
+    const int count = wheelAccumulator_;
+    wheelAccumulator_ = 0;
+    wheelAction(count, wheelPos_);
+}
+
+void CKorvel_PCMgrDlg::wheelAction(int count, QPoint pos) {
+    lastWheelCount_ = count;
+    lastWheelPos_ = pos;
+    if (QRect(QPoint(604, 551), QPoint(985, 752)).contains(pos)) {
+        setSelectedIndex(selectedIndex_ - count);
+        update();
+    } else if (QRect(QPoint(35, 466), QPoint(414, 512)).contains(pos)) {
+        if (loaded_ && engine_) {
+            const float target =
+                std::clamp(engine_->playTime() + float(count), 0.0f,
+                           std::max(0.0f, engine_->length() - 2.0f));
+            engine_->current()->Seek(target, false);
+            engine_->current()->Yield();
+        }
+    } else if (QRect(QPoint(629, 467), QPoint(757, 512)).contains(pos)) {
+        if (loaded_) {
+            speedPos_ = std::clamp(speedPos_ + 2 * count, 0, 98);
+            applySpeed();
+        }
+    } else if (QRect(QPoint(818, 467), QPoint(984, 512)).contains(pos)) {
+        volumePos_ = std::clamp(volumePos_ + 2 * count, 0, 135);
+        applyVolume();
+        update(QRect(QPoint(767, 470), QPoint(1039, 509)));
+    }
+}
+
+void CKorvel_PCMgrDlg::addToPlaylist(const std::string& frontPath) {
+    if (std::find(playlist_.begin(), playlist_.end(), frontPath) == playlist_.end())
+        playlist_.push_back(frontPath);
+}
+
+void CKorvel_PCMgrDlg::setSelectedIndex(int index) {
+    const int count = int(playlist_.size());
+    selectedIndex_ = count == 0 ? 0 : std::clamp(index, 0, count - 1);
+}
+
+void CKorvel_PCMgrDlg::loadSelected() {
+    if (!engine_)
+        createEngine();
+    if (!engine_ || loadBusy_)
+        return;
+    if (playlist_.empty())
+        return;
+    loadBusy_ = true;
+    ui::ViewerState& shared = ui::viewerState();
+    for (int channel : {0, 1}) {
+        bool& full = channel == 0 ? shared.frontFullScreen : shared.rearFullScreen;
+        VideoPopup* popup = channel == 0 ? frontPopup_.data() : rearPopup_.data();
+        if (!full || !popup)
+            continue;
+        full = false;
+        popup->showWindowed();
+        if (channel == 0) {
+            engine_->setFrontPopupWindow(popup);
+            frontInPopup_ = true;
+            engine_->setFrontPopupShown(true);
+        } else {
+            engine_->setRearPopupWindow(popup);
+            rearInPopup_ = true;
+            engine_->setRearPopupShown(true);
+        }
+        engine_->current()->SetPopupVideoRect(channel, 5, 35, 640, 480);
+    }
+    timelinePos_ = 0;
+    playingIndex_ = selectedIndex_;
+    const std::string front = playlist_[size_t(playingIndex_)];
+    currentPath_ = front;
+
+    const std::optional<std::string> rearPath = rearCompanionPath(front);
+    const uint64_t frontSize = fileSizeOrZero(front);
+    const uint64_t rearSize = rearPath ? fileSizeOrZero(*rearPath) : 0;
+    std::string rear = front;
+    if (rearSize >= 1024) {
+        if (!rearPresent()) {
+            rearReattach_ = true;
+            eraseArea(kRearArea);
+        }
+        setRearPresent(true);
+        rear = *rearPath;
+        settingPanel_->setChannelsAvailable(2);
+    } else {
+        setRearPresent(false);
+        if (rearPopup_ && rearInPopup_)
+            rearPopup_->closeCommand();
+        engine_->current()->SetVideoRect(1, 520, 95, 1, 1);
+        settingPanel_->setChannelsAvailable(1);
+    }
+
+    if (frontSize <= 1024) {
+        settingPanel_->showNotification(8);
+        stopPlayback();
+        loaded_ = false;
+        loadBusy_ = false;
+        return;
+    }
+    engine_->setState(engine_->stateForwarding());
+    if (engine_->current()->SetNextNPlay(front.c_str(), rear.c_str()) != 0) {
+        settingPanel_->showNotification(12);
+        stopPlayback();
+        loaded_ = false;
+    } else {
+        if (!rearPresent())
+            eraseArea(kRearArea);
+        if (rearReattach_) {
+            engine_->current()->SetVideoRect(1, 520, 95, 474, 355);
+            rearReattach_ = false;
+        }
+        applyVolume();
+        applySpeed();
+        loaded_ = true;
+    }
+    update();
+    if (playerFailed()) {
+        settingPanel_->showNotification(14);
+        closeRoutine();
+    }
+    loadBusy_ = false;
+}
+
+void CKorvel_PCMgrDlg::stopPlayback() {
+    eraseVideoAreas();
+    if (engine_ && loaded_) {
+        platform::Sounds::playAsync(284);
+        if (speedStep_ != 4)
+            speedPos_ = 48;
+        engine_->current()->Stop();
+        engine_->current()->Yield();
+        engine_->clearWholeSeconds();
+        timelinePos_ = 0;
+        loaded_ = false;
+        update();
+    }
+}
+
+void CKorvel_PCMgrDlg::applySpeed() {
+    if (auto rate = rateFor(speedPos_)) {
+        speedStep_ = rate->first;
+        if (engine_) {
+            engine_->current()->SetSpeed(rate->second, false);
+            engine_->current()->Yield();
+        }
+    }
+    update(QRect(QPoint(628, 480), QPoint(770, 509)));
+}
+
+void CKorvel_PCMgrDlg::applyVolume() {
+    if (engine_) {
+        engine_->current()->SetVolume(float(volumeFor(volumePos_)), false);
+        engine_->current()->Yield();
+    }
+}
+
+intptr_t CKorvel_PCMgrDlg::onMessage(uint32_t message, uintptr_t wParam, intptr_t) {
+    switch (message) {
+    case WM_VIDEO_POPUP:
+        showVideoPopup(int(wParam));
+        return 1;
+    case WM_VIDEO_POPUP_CLOSED:
+        videoPopupClosed(int(wParam));
+        return 0;
+    case WM_PLAYER_FAILED:
+        if (playerFailed())
+            playerFailed();
+        return 1;
+    default:
+        return 1;
+    }
+}
+
+void CKorvel_PCMgrDlg::showVideoPopup(int channel) {
+    if (!engine_ || (channel != 1 && channel != 2))
+        return;
+    if (channel == 2 && !rearPresent())
+        return;
+    const bool front = channel == 1;
+    ui::ViewerState& shared = ui::viewerState();
+    QPointer<VideoPopup>& popup = front ? frontPopup_ : rearPopup_;
+    bool& inPopup = front ? frontInPopup_ : rearInPopup_;
+    bool& full = front ? shared.frontFullScreen : shared.rearFullScreen;
+    const int engineChannel = front ? 0 : 1;
+    if (!popup)
+        popup = front ? static_cast<VideoPopup*>(new VideoPopupLeft(this))
+                      : static_cast<VideoPopup*>(new VideoPopupRight(this));
+    auto storePopup = [&] {
+        if (front)
+            engine_->setFrontPopupWindow(popup.data());
+        else
+            engine_->setRearPopupWindow(popup.data());
+    };
+    if (!inPopup) {
+        full = false;
+        popup->place(windowPlacement_, engine_.get());
+        popup->setVisible(true);
+        storePopup();
+        engine_->current()->SetPopupVideoRect(engineChannel, 5, 35, 640, 480);
+        engine_->current()->RefreshVideo(channel);
+        eraseArea(front ? kFrontArea : kRearArea);
+    } else if (full) {
+        full = false;
+        popup->showWindowed();
+        storePopup();
+        engine_->current()->SetPopupVideoRect(engineChannel, 5, 35, 640, 480);
+    } else {
+        screen_ = platform::desktopSize();
+        shared.screen = screen_;
+        full = true;
+        popup->showFullScreen(screen_);
+        storePopup();
+        engine_->current()->SetPopupVideoRect(engineChannel, 0, 0, screen_.width(),
+                                              screen_.height());
+    }
+    inPopup = true;
+    if (front)
+        engine_->setFrontPopupShown(true);
+    else
+        engine_->setRearPopupShown(true);
+}
+
+void CKorvel_PCMgrDlg::videoPopupClosed(int channel) {
+    if (!engine_)
+        return;
+    if (channel == 1) {
+        engine_->current()->SetVideoRect(0, 26, 95, 474, 355);
+        engine_->current()->RefreshVideo(1);
+        frontInPopup_ = false;
+        engine_->setFrontPopupShown(false);
+    } else if (channel == 2) {
+        if (rearPresent())
+            engine_->current()->SetVideoRect(1, 520, 95, 474, 355);
+        else
+            engine_->current()->SetVideoRect(1, 521, 96, 1, 1);
+        engine_->current()->RefreshVideo(2);
+        rearInPopup_ = false;
+        engine_->setRearPopupShown(false);
+    }
+}
+
+void CKorvel_PCMgrDlg::playerFailed() {
+    settingPanel_->showNotification(14);
+    closeRoutine();
+}
+
+void CKorvel_PCMgrDlg::closeRoutine() {
+    if (ended_)
+        return;
+    platform::Sounds::playSync(284);
+    if (frontPopup_ && frontInPopup_)
+        frontPopup_->closeCommand();
+    if (rearPopup_ && rearInPopup_)
+        rearPopup_->closeCommand();
+    settingPanel_->closePanel();
+    if (engine_ && loaded_) {
+        engine_->current()->Stop();
+        engine_->current()->Yield();
+        engine_->clearWholeSeconds();
+    }
+    if (infoPopup_) {
+        infoPopup_->hide();
+        delete infoPopup_;
+    }
+    platform::Sounds::playSync(293);
+    endDialog();
+}
+
+} // namespace kv

@@ -1,0 +1,10 @@
+#include "ViewerState.h"
+
+namespace kv::ui {
+
+ViewerState& viewerState() {
+    static ViewerState state;
+    return state;
+}
+
+} // namespace kv::ui

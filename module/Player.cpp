@@ -6,7 +6,9 @@
 #include <mpv/client.h>
 #include <mpv/render.h>
 
+#include <QCoreApplication>
 #include <QMetaObject>
+#include <QPointer>
 #include <QThread>
 #include <QWidget>
 #include <algorithm>
@@ -255,9 +257,14 @@ void Player::destroyWindows() {
     if (!surface_) {
         return;
     }
-    // Deleted on the UI thread; no more frames can arrive (the render thread has ended).
+    // Deleted on the UI thread; no more frames can arrive (the render thread has
+    // ended). A queued call rather than deleteLater, which would wait for the
+    // UI thread's next return to a top-level event loop.
     exchange_->setListener(nullptr);
-    surface_->deleteLater();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [surface = QPointer<VideoSurface>(surface_)] { delete surface.data(); },
+        Qt::QueuedConnection);
     surface_ = nullptr;
 }
 
@@ -725,7 +732,8 @@ void directCommand(const char* text) {
     Request request;
     request.command = parseCommand(text);
     if (request.command.kind == Command::Kind::Invalid) {
-        logLine("command ignored (%s)", request.command.error + ": \"" + text + "\"");
+        std::string shown(text, strnlen(text, 200));
+        logLine("command ignored (%s)", request.command.error + ": \"" + shown + "\"");
         return;
     }
     std::shared_ptr<CommandChannel> channel;
@@ -734,7 +742,7 @@ void directCommand(const char* text) {
         channel = g_channel;
     }
     if (!channel || !channel->push(std::move(request))) {
-        logLine("command ignored (no player runs): %s", text);
+        logLine("command ignored (no player runs): %s", std::string(text, strnlen(text, 200)));
     }
 }
 

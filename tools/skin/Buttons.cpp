@@ -19,7 +19,7 @@ struct FaceColours {
 
 const FaceColours kUp{QColor(60, 66, 74), QColor(36, 40, 45), QColor(82, 89, 99),
                       QColor(104, 112, 123)};
-const FaceColours kDown{QColor(13, 14, 16), QColor(27, 30, 34), QColor(6, 7, 8),
+const FaceColours kDown{QColor(13, 14, 16), QColor(29, 32, 36), QColor(66, 72, 80),
                         QColor(0, 0, 0, 0)};
 const FaceColours kCloseDown{QColor(150, 36, 32), QColor(196, 56, 46), QColor(90, 20, 18),
                              QColor(0, 0, 0, 0)};

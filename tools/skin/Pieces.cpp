@@ -181,7 +181,6 @@ QImage pin(const BitmapEntry& e) {
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(kScale, kScale);
         const QColor accent = QColor::fromRgb(e.colour);
-        const QPointF head(5.5, 5.5);
         QPainterPath shape;
         shape.moveTo(5.5, 21.5);
         shape.lineTo(3.4, 10);
@@ -190,18 +189,20 @@ QImage pin(const BitmapEntry& e) {
         shape.closeSubpath();
         p.setPen(QPen(QColor(24, 26, 30), 0.8));
         QRadialGradient g(QPointF(4, 3.5), 7);
-        g.setColorAt(0, accent.lighter(150));
-        g.setColorAt(1, accent.darker(120));
+        g.setColorAt(0, accent.lighter(125));
+        g.setColorAt(1, accent.darker(135));
         p.setBrush(g);
         p.drawPath(shape);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(250, 250, 250));
-        QFont f = tahoma(8, true);
-        p.setFont(f);
-        textCentred(p, head + QPointF(0, 0.2), QString::fromLatin1(e.text), f, Qt::white);
     }
-    const QImage small =
-        big.scaled(e.width, e.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage small = big.scaled(e.width, e.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    {
+        // The letter at its real size, so that it stays crisp.
+        QPainter p(&small);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        QFont f = tahoma(9, true);
+        f.setHintingPreference(QFont::PreferFullHinting);
+        textCentred(p, QPointF(5.5, 5.3), QString::fromLatin1(e.text), f, Qt::white);
+    }
     QImage out(e.width, e.height, QImage::Format_RGB32);
     for (int y = 0; y < e.height; ++y)
         for (int x = 0; x < e.width; ++x) {
@@ -357,10 +358,11 @@ void startScreen(QPainter& p, const BitmapEntry& e, const QImage& background) {
 
     // Lower part: the date / version lines (y 165 .. 210) or the password
     // box (160, 198) - (266, 225) go here; keep it plain and dark.
-    QLinearGradient floor(0, 140, 0, h);
-    floor.setColorAt(0, QColor(10, 11, 13, 170));
-    floor.setColorAt(1, QColor(6, 7, 8, 230));
-    p.fillRect(0, 140, w, h - 140, floor);
+    QLinearGradient floor(0, 129, 0, h);
+    floor.setColorAt(0, QColor(10, 11, 13, 0));
+    floor.setColorAt(0.35, QColor(10, 11, 13, 190));
+    floor.setColorAt(1, QColor(6, 7, 8, 235));
+    p.fillRect(0, 129, w, h - 129, floor);
     p.fillRect(0, h - 6, w, 6, QColor(18, 20, 23));
     p.fillRect(0, h - 6, w, 1, colour::kAccentDeep);
     p.setRenderHint(QPainter::Antialiasing, false);

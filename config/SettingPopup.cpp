@@ -1,0 +1,49 @@
+#include "SettingPopup.h"
+
+#include "AlertPopupDlg.h"
+
+namespace kv {
+
+SettingPopup::SettingPopup(QWidget* owner) : Window(owner) {}
+
+SettingPopup::~SettingPopup() = default;
+
+void SettingPopup::openPage(int page) {
+    if (page_ != Closed || !preparePage(page))
+        return;
+    page_ = page;
+    setVisible(true);
+}
+
+bool SettingPopup::preparePage(int) {
+    return false;
+}
+
+void SettingPopup::closePanel() {
+    page_ = Closed;
+    setVisible(false);
+}
+
+void SettingPopup::showNotification(int code) {
+    if (!alert_)
+        alert_ = new AlertPopupDlg(this);
+    alert_->show(code);
+}
+
+void SettingPopup::setRecord(const ViewerSettingsRecord& record) {
+    working_ = record;
+    published_ = record;
+    channels_ = 2;
+}
+
+const ViewerSettingsRecord& SettingPopup::getRecord() {
+    published_ = working_;
+    return published_;
+}
+
+void SettingPopup::onCommand(int id) {
+    if (id == kCloseId)
+        closePanel();
+}
+
+} // namespace kv

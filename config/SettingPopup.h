@@ -1,0 +1,69 @@
+// The settings panel: one skinned window, owned by the main window and kept
+// hidden until one of its pages (capture, copy, device) is opened. It also
+// owns the notification popup, through which the whole program reports
+// results and errors.
+#pragma once
+
+#include "ViewerSettingsRecord.h"
+#include "Window.h"
+
+#include <QRect>
+
+namespace kv {
+
+class AlertPopupDlg;
+
+class SettingPopup : public platform::Window {
+    Q_OBJECT
+public:
+    enum Page : int { CapturePage = 0, CopyPage = 1, DevicePage = 2, Closed = 3 };
+    static constexpr int kCloseId = 1045;
+
+    explicit SettingPopup(QWidget* owner);
+    ~SettingPopup() override;
+
+    // Opens a page, only while the panel is closed; a request while another
+    // page is open does nothing.
+    void openPage(int page);
+    int getPage() const { return page_; }
+    void setPage(int page) { page_ = page; }
+    // The close command: back to closed and hidden.
+    void closePanel();
+
+    // Shows notification `code` and returns when it has been hidden again; the
+    // popup is made on the first notification.
+    void showNotification(int code);
+    AlertPopupDlg* notificationPopup() const { return alert_; }
+
+    // The main window's rectangle on the screen, which the panel places itself by.
+    void setWindowPlacement(const QRect& placement) { placement_ = placement; }
+    QRect windowPlacement() const { return placement_; }
+
+    // Takes the record into the working and the published copy.
+    void setRecord(const ViewerSettingsRecord& record);
+    // Publishes the working copy and returns it.
+    const ViewerSettingsRecord& getRecord();
+    // The published speed unit (0 km/h, 1 mile, 2 knot).
+    int speedUnit() const { return published_.speedUnit; }
+
+    // 1 when the loaded recording has only a front channel, 2 with both.
+    void setChannelsAvailable(int channels) { channels_ = channels; }
+    int channelsAvailable() const { return channels_; }
+
+    void onCommand(int id) override;
+
+private:
+    // Sizes, places and fills the panel for a page and says whether it can be
+    // shown. The pages themselves are not part of the panel yet, so no page
+    // opens and the panel stays closed.
+    bool preparePage(int page);
+
+    int page_ = Closed;
+    AlertPopupDlg* alert_ = nullptr; // a child of the panel
+    QRect placement_;
+    ViewerSettingsRecord working_;
+    ViewerSettingsRecord published_;
+    int channels_ = 2;
+};
+
+} // namespace kv

@@ -1,0 +1,67 @@
+// The settings panel's shell: the notification popup it owns, the page
+// state, and the record the main window reads.
+#include "SettingPopup.h"
+#include "AlertPopupDlg.h"
+#include "Clock.h"
+#include "PopupTestSupport.h"
+#include "Sounds.h"
+
+#include <gtest/gtest.h>
+
+namespace kv {
+namespace {
+
+TEST(SettingPopupTest, OwnsOneNotificationPopupMadeOnFirstUse) {
+    test::RecordingWindow mainWindow;
+    SettingPopup panel(&mainWindow);
+    EXPECT_EQ(panel.notificationPopup(), nullptr);
+    EXPECT_EQ(panel.parentWidget(), &mainWindow);
+    EXPECT_FALSE(panel.isVisible());
+
+    platform::Sounds::clearLog();
+    const auto before = platform::Clock::waitedTotal();
+    panel.showNotification(6);
+    AlertPopupDlg* popup = panel.notificationPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->parentWidget(), &panel);
+    EXPECT_EQ(popup->code(), 6);
+    EXPECT_FALSE(popup->isVisible());
+    panel.showNotification(9);
+    EXPECT_EQ(panel.notificationPopup(), popup);
+    EXPECT_EQ(popup->code(), 9);
+    EXPECT_EQ((platform::Clock::waitedTotal() - before).count(), 5000);
+    EXPECT_EQ(platform::Sounds::log(), (std::vector<int>{287, 287, 287, 291}));
+}
+
+TEST(SettingPopupTest, PagesOpenOnlyWhenClosedAndNoneIsAvailableYet) {
+    SettingPopup panel(nullptr);
+    EXPECT_EQ(panel.getPage(), SettingPopup::Closed);
+    for (int page : {0, 1, 2}) {
+        panel.openPage(page);
+        EXPECT_EQ(panel.getPage(), SettingPopup::Closed);
+        EXPECT_FALSE(panel.isVisible());
+    }
+    panel.setPage(SettingPopup::CopyPage);
+    panel.openPage(SettingPopup::DevicePage);
+    EXPECT_EQ(panel.getPage(), SettingPopup::CopyPage);
+    panel.closePanel();
+    EXPECT_EQ(panel.getPage(), SettingPopup::Closed);
+    EXPECT_FALSE(panel.isVisible());
+}
+
+TEST(SettingPopupTest, RecordIsPublishedToTheMainWindow) {
+    SettingPopup panel(nullptr);
+    panel.setChannelsAvailable(1);
+    ViewerSettingsRecord record;
+    record.speedUnit = 2;
+    record.timeZoneIndex = 21;
+    panel.setRecord(record);
+    EXPECT_EQ(panel.speedUnit(), 2);
+    EXPECT_EQ(panel.channelsAvailable(), 2);
+    EXPECT_EQ(panel.getRecord().timeZoneIndex, 21);
+    panel.setWindowPlacement(QRect(10, 20, 1020, 780));
+    EXPECT_EQ(panel.windowPlacement(), QRect(10, 20, 1020, 780));
+}
+
+} // namespace
+} // namespace kv

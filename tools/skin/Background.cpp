@@ -104,7 +104,7 @@ void transportPanel(QPainter& p) {
 }
 
 void gSensorPanel(QPainter& p) {
-    raisedPanel(p, QRectF(22, 589, 410, 169));
+    raisedPanel(p, QRectF(22, 589, 410, 175));
     // The graph: (95, 597) - (408, 750); points from x 101, 4 pixels apart.
     well(p, QRectF(95, 597, 313, 153), colour::kScope, 3);
     const QColor grid(15, 26, 19);

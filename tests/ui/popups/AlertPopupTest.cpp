@@ -102,13 +102,8 @@ protected:
         EXPECT_EQ(pixel(image, 318, 192), kFrame);
         EXPECT_EQ(pixel(image, 2, 2), kFill);
         EXPECT_EQ(pixel(image, 317, 191), kFill);
-        const auto title = checkText(image, platform::pixelFont(22, 0, 700),
-                                     QStringLiteral("Notification"), 16, 9, kTitle, kLineHeight);
-        ASSERT_TRUE(title.found);
-        EXPECT_NEAR(title.box.left(), title.expectedLeft, 3);
-        EXPECT_NEAR(title.box.width(), title.expectedWidth, 8);
-        EXPECT_GE(title.box.top(), 9);
-        EXPECT_LE(title.box.top(), 9 + 10);
+        EXPECT_TEXT_AT(checkText(image, platform::pixelFont(22, 0, 700),
+                                 QStringLiteral("Notification"), 16, 9, kTitle, kLineHeight));
     }
 
     AlertPopupDlg popup{nullptr};
@@ -131,13 +126,8 @@ TEST_F(AlertPopupTest, EveryNotificationShowsItsLinesSoundsAndTime) {
         int linePixels = 0;
         for (const ExpectedLine& line : e.lines) {
             SCOPED_TRACE(line.text);
-            const auto t = checkText(image, font, QString::fromUtf8(line.text), line.x, line.y,
-                                     line.colour, kLineHeight);
-            ASSERT_TRUE(t.found);
-            EXPECT_NEAR(t.box.left(), t.expectedLeft, 3);
-            EXPECT_NEAR(t.box.width(), t.expectedWidth, 8);
-            EXPECT_GE(t.box.top(), line.y);
-            EXPECT_LE(t.box.top(), line.y + 10);
+            EXPECT_TEXT_AT(checkText(image, font, QString::fromUtf8(line.text), line.x, line.y,
+                                     line.colour, kLineHeight));
             linePixels += test::countColour(image.copy(test::textBand(line.x, line.y, kLineHeight)),
                                             line.colour);
         }

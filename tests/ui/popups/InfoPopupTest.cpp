@@ -55,23 +55,14 @@ TEST_F(InfoPopupTest, DrawsFrameTitleRuleAndTexts) {
     EXPECT_NE(pixel(image, 10, 39), rule);
     EXPECT_NE(pixel(image, 361, 39), rule);
 
-    const auto title =
-        test::checkText(image, platform::pixelFont(27), QStringLiteral("Information"), 16, 6,
-                        qRgb(175, 245, 95), 30);
-    ASSERT_TRUE(title.found);
-    EXPECT_NEAR(title.box.left(), title.expectedLeft, 3);
-    EXPECT_NEAR(title.box.width(), title.expectedWidth, 6);
+    EXPECT_TEXT_AT(test::checkText(image, platform::pixelFont(27), QStringLiteral("Information"),
+                                   16, 6, qRgb(175, 245, 95), 30));
 
     const QFont font = platform::pointFont(14);
     for (const ExpectedText& t : kTexts) {
         SCOPED_TRACE(t.text);
-        const auto c =
-            test::checkText(image, font, QString::fromUtf8(t.text), t.x, t.y, t.colour, 20);
-        ASSERT_TRUE(c.found);
-        EXPECT_NEAR(c.box.left(), c.expectedLeft, 3);
-        EXPECT_NEAR(c.box.width(), c.expectedWidth, 6);
-        EXPECT_GE(c.box.top(), t.y);
-        EXPECT_LE(c.box.top(), t.y + 8);
+        EXPECT_TEXT_AT(
+            test::checkText(image, font, QString::fromUtf8(t.text), t.x, t.y, t.colour, 20));
     }
 }
 

@@ -50,25 +50,34 @@ inline QRect textBand(int x, int y, int height) {
     return QRect(x - 3, y - 3, 2000, height + 3);
 }
 
-// Checks that `text` appears in `colour` with its cell's top-left corner at
-// (x, y): the coloured pixels start right after the text's leading blanks and
-// span the text's width in the given font (as far as the image reaches).
+// Where `text` drawn in `font` with its cell's top-left corner at (x, y) puts
+// ink, and where pixels of exactly `colour` were found in its band.
 struct TextCheck {
-    bool found;
-    QRect box;
-    int expectedLeft; // of the first visible character
-    int expectedWidth;
+    QRect found;    // empty when none
+    QRect expected; // the text's tight bounds, as far as the image reaches
 };
 inline TextCheck checkText(const QImage& image, const QFont& font, const QString& text, int x,
                            int y, QRgb colour, int bandHeight) {
-    const QFontMetrics metrics(font);
+    QImage device = image; // metrics as on the image the text was drawn on
+    const QFontMetrics metrics(font, &device);
     const QString trimmed = text.trimmed();
     const int lead = metrics.horizontalAdvance(text.left(text.indexOf(trimmed)));
-    const QRect box = colourBox(image, textBand(x, y, bandHeight), colour);
-    const int left = x + lead;
-    const int width = std::min(metrics.horizontalAdvance(trimmed), image.width() - left);
-    return {!box.isEmpty(), box, left, width};
+    const QRect ink = metrics.tightBoundingRect(trimmed).translated(x + lead, y + metrics.ascent());
+    return {colourBox(image, textBand(x, y, bandHeight), colour), ink & image.rect()};
 }
+
+// The text's pixels lie where its ink belongs, each edge within a pixel or two
+// (antialiased edges are not of exactly the colour); on the right a little more,
+// since a thin last stroke (an "r") may have no pixel of full coverage.
+#define EXPECT_TEXT_AT(check)                                                                      \
+    do {                                                                                           \
+        const ::kv::test::TextCheck c_ = (check);                                                  \
+        ASSERT_FALSE(c_.found.isEmpty());                                                          \
+        EXPECT_NEAR(c_.found.left(), c_.expected.left(), 2);                                       \
+        EXPECT_NEAR(c_.found.top(), c_.expected.top(), 2);                                         \
+        EXPECT_NEAR(c_.found.right(), c_.expected.right(), 6);                                     \
+        EXPECT_NEAR(c_.found.bottom(), c_.expected.bottom(), 2);                                   \
+    } while (0)
 
 // A window that records the numbered messages sent to it.
 class RecordingWindow : public platform::Window {

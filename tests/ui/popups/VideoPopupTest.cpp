@@ -188,11 +188,8 @@ TEST_P(VideoPopupTest, DrawsItsFrameTitleAndRuleAroundTheVideo) {
     EXPECT_EQ(pixel(image, 574, 17), kBackground);
     const QString title = GetParam().engineChannel == 0 ? QStringLiteral("Front Screen")
                                                         : QStringLiteral("Rear Screen");
-    const auto t =
-        test::checkText(image, platform::pixelFont(27), title, 16, 5, qRgb(110, 220, 110), 30);
-    ASSERT_TRUE(t.found);
-    EXPECT_NEAR(t.box.left(), t.expectedLeft, 3);
-    EXPECT_NEAR(t.box.width(), t.expectedWidth, 6);
+    EXPECT_TEXT_AT(
+        test::checkText(image, platform::pixelFont(27), title, 16, 5, qRgb(110, 220, 110), 30));
     // The video window is shown over the popup's own picture, on the whole area.
     EXPECT_EQ(test::colourBox(image, image.rect(), kVideoColour), QRect(5, 35, 640, 480));
 }

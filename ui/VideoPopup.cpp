@@ -71,6 +71,9 @@ void VideoPopup::showFullScreen(QSize screen) {
 }
 
 void VideoPopup::closeCommand() {
+    // A hidden popup covers no screen; left set, the flag would bring the popup
+    // back on the next load although the user closed it.
+    ui::viewerState().*traits_.fullScreen = false;
     setVisible(false);
     platform::sendMessage(parentWidget(), WM_VIDEO_POPUP_CLOSED, traits_.closedWParam, 0);
 }

@@ -43,8 +43,8 @@ public:
     void showWindowed();
     // Shows the popup over the whole screen of the given size.
     void showFullScreen(QSize screen);
-    // The close button and Escape: hides the popup and hands the channel back
-    // to the owner (synchronously).
+    // The close button and Escape: leaves full screen, hides the popup and
+    // hands the channel back to the owner (synchronously).
     void closeCommand();
 
     bool fullScreen() const { return ui::viewerState().*traits_.fullScreen; }

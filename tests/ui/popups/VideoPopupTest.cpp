@@ -226,11 +226,12 @@ TEST_P(VideoPopupTest, EscapeFromFullScreenHandsBackAndReopensWindowed) {
     ASSERT_TRUE(fullScreen());
     key(Qt::Key_Escape);
     EXPECT_FALSE(popup->isVisible());
+    EXPECT_FALSE(fullScreen()); // so that nothing brings the closed popup back
     ASSERT_EQ(owner.messages.size(), 1u);
     EXPECT_EQ(owner.messages[0],
               test::RecordingWindow::Message(WM_VIDEO_POPUP_CLOSED, GetParam().closedWParam, 0));
 
-    open(); // clears the full-screen flag first, as the main window does
+    open();
     EXPECT_TRUE(popup->isVisible());
     EXPECT_EQ(popup->geometry(), QRect(GetParam().firstPosition, QSize(650, 520)));
     EXPECT_TRUE(popup->closeButton()->isVisible());

@@ -30,6 +30,10 @@ void drawBlackTransparent(QPainter& painter, QPoint at, const QImage& image) {
     painter.drawImage(at, *it);
 }
 
+void drawTextAt(QPainter& painter, int x, int y, const QString& text) {
+    painter.drawText(QRect(x, y, 4000, 400), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+}
+
 void registerFonts() {
     static bool done = false;
     if (!done) {

@@ -12,6 +12,9 @@ QImage bitmap(int id);
 // Draws an image whose pure black pixels are transparent.
 void drawBlackTransparent(QPainter& painter, QPoint at, const QImage& image);
 
+// Draws text with its top-left corner at (x, y), as window text is placed.
+void drawTextAt(QPainter& painter, int x, int y, const QString& text);
+
 // Registers the embedded Tahoma face; call once before creating fonts.
 void registerFonts();
 // "Tahoma" by pixel height, average character width (0: the face's own) and

@@ -2,7 +2,9 @@
 
 #include "Clock.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
 #include <QSoundEffect>
 #include <QUrl>
 #include <algorithm>
@@ -26,18 +28,20 @@ uint32_t le32(const uchar* p) {
     return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
 }
 
+// The effects belong to the application object, so that they go before the
+// sound system does when the program ends.
 QSoundEffect* effect(int id) {
-    static std::map<int, std::unique_ptr<QSoundEffect>> effects;
-    auto& slot = effects[id];
+    static std::map<int, QPointer<QSoundEffect>> effects;
+    QPointer<QSoundEffect>& slot = effects[id];
     if (!slot) {
-        slot = std::make_unique<QSoundEffect>();
+        slot = new QSoundEffect(QCoreApplication::instance());
         slot->setSource(QUrl(QStringLiteral("qrc") + resourcePath(id)));
     }
-    return slot.get();
+    return slot.data();
 }
 
-QSoundEffect*& playing() {
-    static QSoundEffect* current = nullptr;
+QPointer<QSoundEffect>& playing() {
+    static QPointer<QSoundEffect> current;
     return current;
 }
 
@@ -46,7 +50,7 @@ void start(int id) {
         std::lock_guard lock(g_logLock);
         g_log.push_back(id);
     }
-    if (!QFile::exists(resourcePath(id)))
+    if (!QFile::exists(resourcePath(id)) || !QCoreApplication::instance())
         return;
     if (QSoundEffect* previous = playing())
         previous->stop();

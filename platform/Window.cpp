@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
+#include <cstring>
 
 namespace kv::platform {
 
@@ -38,10 +39,15 @@ void Window::setBackground(const QImage& image) {
 }
 
 void Window::restore(const QRect& area) {
-    if (background_.isNull())
+    // A plain copy of pixel rows, so that it works while a painter is open on
+    // the back buffer.
+    const QRect r = area.intersected(background_.rect()).intersected(back_.rect());
+    if (r.isEmpty() || background_.format() != back_.format())
         return;
-    QPainter p(&back_);
-    p.drawImage(area.topLeft(), background_, area);
+    const size_t bytes = size_t(r.width()) * 4;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        std::memcpy(back_.scanLine(y) + size_t(r.left()) * 4,
+                    background_.constScanLine(y) + size_t(r.left()) * 4, bytes);
 }
 
 void Window::restoreAll() {

@@ -6,8 +6,13 @@
 
 #include "BitmapButton.h"
 #include "EditBox.h"
+#include "InfoPopup.h"
 #include "MVOXAdap.h"
+#include "PlaylistModel.h"
 #include "QtEnginePlatform.h"
+#include "Readout.h"
+#include "RmcDecoder.h"
+#include "VideoPopup.h"
 #include "Window.h"
 
 #include <QFont>
@@ -24,8 +29,6 @@ class QEventLoop;
 namespace kv {
 
 class SettingPopup;
-class InfoPopup;
-class VideoPopup;
 
 // Where the main window finds the player module file.
 QString modulePath();
@@ -66,7 +69,8 @@ public:
         int volumePos = 67;
     };
 
-    explicit CKorvel_PCMgrDlg(const Options& options = {});
+    CKorvel_PCMgrDlg();
+    explicit CKorvel_PCMgrDlg(const Options& options);
     ~CKorvel_PCMgrDlg() override;
 
     // Shows the window and runs it until the dialog ends.
@@ -88,9 +92,10 @@ public:
     InfoPopup* infoPopup() const { return infoPopup_; }
     platform::BitmapButton* button(int id) const;
     platform::EditBox* passwordEdit() const { return passwordEdit_; }
-    const std::vector<std::string>& playlist() const { return playlist_; }
-    int selectedIndex() const { return selectedIndex_; }
-    int playingIndex() const { return playingIndex_; }
+    const PlaylistModel& playlist() const { return playlist_; }
+    int timelinePos() const { return timelinePos_; }
+    const RmcValues& rmc() const { return rmc_.values(); }
+    const GHistory& gHistory() const { return gHistory_; }
     const std::string& currentPath() const { return currentPath_; }
     int speedPos() const { return speedPos_; }
     int volumePos() const { return volumePos_; }
@@ -106,12 +111,14 @@ public:
     // --- Playback -----------------------------------------------------------------
     // Appends a front recording to the playlist unless it is there already.
     void addToPlaylist(const std::string& frontPath);
-    void setSelectedIndex(int index);
+    void setSelectedIndex(int index) { playlist_.select(index); }
     // Loads and plays the selected playlist entry with its rear companion.
     void loadSelected();
     void stopPlayback();
+    void clearPlaylist();
     void applySpeed();
     void applyVolume();
+    void refreshPanels();
 
     // The close routine: stops playback, closes the popups, ends the dialog.
     void closeRoutine();
@@ -128,6 +135,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void paintBackBuffer() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     // Creation.
@@ -141,6 +152,10 @@ private:
     void drawProgramLabel();
     void drawTitleLine(QPainter& painter);
     void drawHeadingNeedle(QPainter& painter);
+    void drawPlaylist(QPainter& painter);
+    void drawTimeline(QPainter& painter);
+    void drawSliders(QPainter& painter);
+    void erasePlaylistArea();
     void updateHoverLabel(QPoint globalPos);
     void eraseVideoAreas();
     void eraseArea(const QRect& area);
@@ -154,6 +169,13 @@ private:
     void showVideoPopup(int channel);
     void videoPopupClosed(int channel);
     void playerFailed();
+    void playNext(uintptr_t wParam, intptr_t lParam);
+    void addFromPanel(int entryCount);
+    // Entry `index` of the file open panel's current list.
+    std::optional<std::string> fileOpenEntry(int index) const;
+    void onTelemetrySample(uint32_t index);
+    void drawPosition(QPainter& painter);
+    void drawGraph(QPainter& painter, float x, float y, float z, uint8_t event);
     void endDialog();
 
     QtEnginePlatform enginePlatform_;
@@ -180,9 +202,8 @@ private:
     double course_ = 0;
     QSize screen_;
 
-    std::vector<std::string> playlist_;
-    int selectedIndex_ = 0;
-    int playingIndex_ = 0;
+    PlaylistModel playlist_;
+    std::pair<int, int> scrollThumb_{595, 734};
     std::string currentPath_;
     int timelinePos_ = 0;
     int speedPos_ = 48;
@@ -191,6 +212,16 @@ private:
     bool loaded_ = false;
     bool loadBusy_ = false;
     bool rearReattach_ = false;
+    bool applyOnTick_ = true;
+    bool reapplySpeed_ = false;
+    bool dragging_ = false;
+    int dragTarget_ = 0;
+
+    // Telemetry readout.
+    RmcDecoder rmc_;
+    ShownPosition shownPosition_;
+    GHistory gHistory_;
+    bool mapFix_ = false;
     bool frontInPopup_ = false;
     bool rearInPopup_ = false;
 

@@ -2,6 +2,8 @@
 // popups, playback requests and the close routine.
 #include "CKorvel_PCMgrDlg.h"
 
+#include "MainWindowLayout.h"
+
 #include "EngineFlags.h"
 #include "InfoPopup.h"
 #include "ModuleInterface.h"
@@ -17,36 +19,6 @@
 #include <QWheelEvent>
 
 namespace kv {
-
-namespace {
-
-const QRect kFrontArea(26, 95, 474, 355);
-const QRect kRearArea(520, 95, 474, 355);
-
-// Playback rate for a speed slider position; nothing between the ranges.
-std::optional<std::pair<int, float>> rateFor(int speedPos) {
-    struct Range {
-        int from, to, step;
-        float rate;
-    };
-    static const Range ranges[] = {{0, 8, 1, 0.15f},   {10, 24, 2, 0.25f}, {26, 40, 3, 0.5f},
-                                   {42, 56, 4, 1.0f},  {57, 72, 5, 2.0f},  {74, 88, 6, 4.0f},
-                                   {90, 98, 7, 6.0f}};
-    for (const Range& r : ranges)
-        if (speedPos >= r.from && speedPos <= r.to)
-            return std::make_pair(r.step, r.rate);
-    return std::nullopt;
-}
-
-int volumeFor(int volumePos) {
-    if (volumePos <= 0)
-        return 0;
-    static const int volumes[] = {15, 30, 40, 50, 60, 70, 80, 90, 100};
-    const int band = std::min((volumePos - 1) / 15, 8);
-    return volumes[band];
-}
-
-} // namespace
 
 void CKorvel_PCMgrDlg::onCommand(int id) {
     using platform::Sounds;
@@ -99,16 +71,16 @@ void CKorvel_PCMgrDlg::onCommand(int id) {
         }
         break;
     case IdPrevious:
-        if (playingIndex_ > 0 && !playlist_.empty()) {
+        if (playlist_.playing() > 0 && !playlist_.empty()) {
             Sounds::playAsync(284);
-            setSelectedIndex(playingIndex_ - 1);
+            playlist_.select(playlist_.playing() - 1);
             loadSelected();
         }
         break;
     case IdNext:
-        if (playingIndex_ < int(playlist_.size()) - 1 && !playlist_.empty()) {
+        if (playlist_.playing() < playlist_.count() - 1 && !playlist_.empty()) {
             Sounds::playAsync(284);
-            setSelectedIndex(playingIndex_ + 1);
+            playlist_.select(playlist_.playing() + 1);
             loadSelected();
         }
         break;
@@ -120,20 +92,7 @@ void CKorvel_PCMgrDlg::onCommand(int id) {
         Sounds::playAsync(284);
         break;
     case IdClearPlaylist:
-        Sounds::playAsync(292);
-        if (loaded_ && engine_) {
-            engine_->current()->SetVolume(0, false);
-            engine_->current()->Yield();
-            engine_->current()->Stop();
-            engine_->current()->Yield();
-            engine_->clearWholeSeconds();
-        }
-        playlist_.clear();
-        selectedIndex_ = playingIndex_ = 0;
-        eraseVideoAreas();
-        timelinePos_ = 0;
-        loaded_ = false;
-        update();
+        clearPlaylist();
         break;
     default:
         break;
@@ -191,36 +150,32 @@ bool CKorvel_PCMgrDlg::filterKey(QKeyEvent* event) {
     case Qt::Key_PageDown:
     case Qt::Key_Home:
     case Qt::Key_End:
+        platform::Sounds::playAsync(284);
+        [[fallthrough]];
     case Qt::Key_Up:
-    case Qt::Key_Down: {
-        const int count = int(playlist_.size());
-        int index = selectedIndex_;
+    case Qt::Key_Down:
         switch (event->key()) {
         case Qt::Key_PageUp:
-            index = std::max(0, index / 8 - 1) * 8;
+            playlist_.pageUp();
             break;
         case Qt::Key_PageDown:
-            index = std::min((count + 7) / 8 - 1, index / 8 + 1) * 8;
+            playlist_.pageDown();
             break;
         case Qt::Key_Home:
-            index = 0;
+            playlist_.home();
             break;
         case Qt::Key_End:
-            index = count - 1;
+            playlist_.end();
             break;
         case Qt::Key_Up:
-            index -= 1;
+            playlist_.up();
             break;
         default:
-            index += 1;
+            playlist_.down();
         }
-        if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown ||
-            event->key() == Qt::Key_Home || event->key() == Qt::Key_End)
-            platform::Sounds::playAsync(284);
-        setSelectedIndex(index);
-        update();
+        scrollThumb_ = playlist_.thumb(true);
+        erasePlaylistArea();
         return true;
-    }
     case Qt::Key_Left:
     case Qt::Key_Right:
         speedPos_ = std::clamp(speedPos_ + (event->key() == Qt::Key_Left ? -4 : 4), 0, 98);
@@ -253,13 +208,13 @@ void CKorvel_PCMgrDlg::wheelAction(int count, QPoint pos) {
     lastWheelCount_ = count;
     lastWheelPos_ = pos;
     if (QRect(QPoint(604, 551), QPoint(985, 752)).contains(pos)) {
-        setSelectedIndex(selectedIndex_ - count);
-        update();
+        playlist_.wheel(count);
+        scrollThumb_ = playlist_.thumb(true);
+        erasePlaylistArea();
     } else if (QRect(QPoint(35, 466), QPoint(414, 512)).contains(pos)) {
         if (loaded_ && engine_) {
-            const float target =
-                std::clamp(engine_->playTime() + float(count), 0.0f,
-                           std::max(0.0f, engine_->length() - 2.0f));
+            const float target = std::clamp(engine_->playTime() + float(count), 0.0f,
+                                            std::max(0.0f, engine_->length() - 2.0f));
             engine_->current()->Seek(target, false);
             engine_->current()->Yield();
         }
@@ -275,133 +230,7 @@ void CKorvel_PCMgrDlg::wheelAction(int count, QPoint pos) {
     }
 }
 
-void CKorvel_PCMgrDlg::addToPlaylist(const std::string& frontPath) {
-    if (std::find(playlist_.begin(), playlist_.end(), frontPath) == playlist_.end())
-        playlist_.push_back(frontPath);
-}
-
-void CKorvel_PCMgrDlg::setSelectedIndex(int index) {
-    const int count = int(playlist_.size());
-    selectedIndex_ = count == 0 ? 0 : std::clamp(index, 0, count - 1);
-}
-
-void CKorvel_PCMgrDlg::loadSelected() {
-    if (!engine_)
-        createEngine();
-    if (!engine_ || loadBusy_)
-        return;
-    if (playlist_.empty())
-        return;
-    loadBusy_ = true;
-    ui::ViewerState& shared = ui::viewerState();
-    for (int channel : {0, 1}) {
-        bool& full = channel == 0 ? shared.frontFullScreen : shared.rearFullScreen;
-        VideoPopup* popup = channel == 0 ? frontPopup_.data() : rearPopup_.data();
-        if (!full || !popup)
-            continue;
-        full = false;
-        popup->showWindowed();
-        if (channel == 0) {
-            engine_->setFrontPopupWindow(popup);
-            frontInPopup_ = true;
-            engine_->setFrontPopupShown(true);
-        } else {
-            engine_->setRearPopupWindow(popup);
-            rearInPopup_ = true;
-            engine_->setRearPopupShown(true);
-        }
-        engine_->current()->SetPopupVideoRect(channel, 5, 35, 640, 480);
-    }
-    timelinePos_ = 0;
-    playingIndex_ = selectedIndex_;
-    const std::string front = playlist_[size_t(playingIndex_)];
-    currentPath_ = front;
-
-    const std::optional<std::string> rearPath = rearCompanionPath(front);
-    const uint64_t frontSize = fileSizeOrZero(front);
-    const uint64_t rearSize = rearPath ? fileSizeOrZero(*rearPath) : 0;
-    std::string rear = front;
-    if (rearSize >= 1024) {
-        if (!rearPresent()) {
-            rearReattach_ = true;
-            eraseArea(kRearArea);
-        }
-        setRearPresent(true);
-        rear = *rearPath;
-        settingPanel_->setChannelsAvailable(2);
-    } else {
-        setRearPresent(false);
-        if (rearPopup_ && rearInPopup_)
-            rearPopup_->closeCommand();
-        engine_->current()->SetVideoRect(1, 520, 95, 1, 1);
-        settingPanel_->setChannelsAvailable(1);
-    }
-
-    if (frontSize <= 1024) {
-        settingPanel_->showNotification(8);
-        stopPlayback();
-        loaded_ = false;
-        loadBusy_ = false;
-        return;
-    }
-    engine_->setState(engine_->stateForwarding());
-    if (engine_->current()->SetNextNPlay(front.c_str(), rear.c_str()) != 0) {
-        settingPanel_->showNotification(12);
-        stopPlayback();
-        loaded_ = false;
-    } else {
-        if (!rearPresent())
-            eraseArea(kRearArea);
-        if (rearReattach_) {
-            engine_->current()->SetVideoRect(1, 520, 95, 474, 355);
-            rearReattach_ = false;
-        }
-        applyVolume();
-        applySpeed();
-        loaded_ = true;
-    }
-    update();
-    if (playerFailed()) {
-        settingPanel_->showNotification(14);
-        closeRoutine();
-    }
-    loadBusy_ = false;
-}
-
-void CKorvel_PCMgrDlg::stopPlayback() {
-    eraseVideoAreas();
-    if (engine_ && loaded_) {
-        platform::Sounds::playAsync(284);
-        if (speedStep_ != 4)
-            speedPos_ = 48;
-        engine_->current()->Stop();
-        engine_->current()->Yield();
-        engine_->clearWholeSeconds();
-        timelinePos_ = 0;
-        loaded_ = false;
-        update();
-    }
-}
-
-void CKorvel_PCMgrDlg::applySpeed() {
-    if (auto rate = rateFor(speedPos_)) {
-        speedStep_ = rate->first;
-        if (engine_) {
-            engine_->current()->SetSpeed(rate->second, false);
-            engine_->current()->Yield();
-        }
-    }
-    update(QRect(QPoint(628, 480), QPoint(770, 509)));
-}
-
-void CKorvel_PCMgrDlg::applyVolume() {
-    if (engine_) {
-        engine_->current()->SetVolume(float(volumeFor(volumePos_)), false);
-        engine_->current()->Yield();
-    }
-}
-
-intptr_t CKorvel_PCMgrDlg::onMessage(uint32_t message, uintptr_t wParam, intptr_t) {
+intptr_t CKorvel_PCMgrDlg::onMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     switch (message) {
     case WM_VIDEO_POPUP:
         showVideoPopup(int(wParam));
@@ -410,8 +239,17 @@ intptr_t CKorvel_PCMgrDlg::onMessage(uint32_t message, uintptr_t wParam, intptr_
         videoPopupClosed(int(wParam));
         return 0;
     case WM_PLAYER_FAILED:
-        if (playerFailed())
+        if (kv::playerFailed())
             playerFailed();
+        return 1;
+    case WM_PLAY_NEXT:
+        playNext(wParam, lParam);
+        return 1;
+    case WM_TELEMETRY_SAMPLE:
+        onTelemetrySample(uint32_t(wParam));
+        return 1;
+    case WM_ADD_TO_PLAYLIST:
+        addFromPanel(int(wParam));
         return 1;
     default:
         return 1;
@@ -445,7 +283,7 @@ void CKorvel_PCMgrDlg::showVideoPopup(int channel) {
         storePopup();
         engine_->current()->SetPopupVideoRect(engineChannel, 5, 35, 640, 480);
         engine_->current()->RefreshVideo(channel);
-        eraseArea(front ? kFrontArea : kRearArea);
+        eraseArea(front ? layout::kFrontVideo : layout::kRearVideo);
     } else if (full) {
         full = false;
         popup->showWindowed();

@@ -1,6 +1,8 @@
 // The main window's creation, start screen, main mode and painting.
 #include "CKorvel_PCMgrDlg.h"
 
+#include "MainWindowLayout.h"
+
 #include "EngineFlags.h"
 #include "InfoPopup.h"
 #include "RecordingNames.h"
@@ -70,16 +72,9 @@ const HoverSpec kHoverLabels[] = {
     {CKorvel_PCMgrDlg::IdSetting, "        Setting", QColor(255, 200, 169)},
 };
 
-const QRect kFrontArea(26, 95, 474, 355);
-const QRect kRearArea(520, 95, 474, 355);
-const QRect kHoverArea(580, 52, 158, 36);
 // The compass rose around the needle, restored before the needle is drawn
 // so that an old needle never stays behind.
 const QRect kCompassArea(473, 496, 75, 75);
-
-void drawText(QPainter& p, int x, int y, const QString& text) {
-    p.drawText(QRect(x, y, 2000, 200), Qt::AlignLeft | Qt::AlignTop, text);
-}
 
 } // namespace
 
@@ -89,6 +84,8 @@ QString modulePath() {
         base = QDir::homePath() + QStringLiteral("/.local/share");
     return base + QStringLiteral("/korvel-viewer/vidplay2.so");
 }
+
+CKorvel_PCMgrDlg::CKorvel_PCMgrDlg() : CKorvel_PCMgrDlg(Options{}) {}
 
 CKorvel_PCMgrDlg::CKorvel_PCMgrDlg(const Options& options)
     : passwordOn_(options.passwordOn), password_(options.password),
@@ -102,6 +99,11 @@ CKorvel_PCMgrDlg::CKorvel_PCMgrDlg(const Options& options)
 
     createEngine();
     settingPanel_ = new SettingPopup(this);
+    // The viewer's settings as they are before any configuration is stored.
+    ViewerSettingsRecord record;
+    record.sensitivityLevel = 2;
+    record.timeZoneIndex = 21;
+    settingPanel_->setRecord(record);
 
     // Skin: the background twice (the unchanging copy and the back buffer).
     setBackground(platform::bitmap(130).isNull() ? QImage(kWidth, kHeight, QImage::Format_RGB32)
@@ -137,8 +139,10 @@ CKorvel_PCMgrDlg::~CKorvel_PCMgrDlg() {
 void CKorvel_PCMgrDlg::createEngine() {
     engine_ = std::make_unique<MVOXAdap>(enginePlatform_, static_cast<WindowHandle>(this));
     MVOXState* s = engine_->current();
-    s->SetVideoRect(0, kFrontArea.x(), kFrontArea.y(), kFrontArea.width(), kFrontArea.height());
-    s->SetVideoRect(1, kRearArea.x(), kRearArea.y(), kRearArea.width(), kRearArea.height());
+    s->SetVideoRect(0, layout::kFrontVideo.x(), layout::kFrontVideo.y(),
+                    layout::kFrontVideo.width(), layout::kFrontVideo.height());
+    s->SetVideoRect(1, layout::kRearVideo.x(), layout::kRearVideo.y(), layout::kRearVideo.width(),
+                    layout::kRearVideo.height());
     s->Yield();
     const QByteArray path = modulePath().toUtf8();
     engine_->current()->LoadModule(path.constData());
@@ -220,7 +224,7 @@ void CKorvel_PCMgrDlg::drawProgramLabel() {
     QPainter p(&backBuffer());
     p.setFont(platform::pointFont(11));
     p.setPen(QColor(200, 200, 200));
-    drawText(p, width() / 2 - 62, 747, QStringLiteral("  RuredOZI Viewer"));
+    platform::drawTextAt(p, width() / 2 - 62, 747, QStringLiteral("  RuredOZI Viewer"));
 }
 
 void CKorvel_PCMgrDlg::paintEvent(QPaintEvent* event) {
@@ -251,7 +255,7 @@ void CKorvel_PCMgrDlg::paintStartScreen(QPainter& p) {
     if (passwordOn_) {
         p.setFont(platform::pointFont(14));
         p.setPen(Qt::white);
-        drawText(p, 120, 200, QStringLiteral("PW"));
+        platform::drawTextAt(p, 120, 200, QStringLiteral("PW"));
         p.setPen(QPen(QColor(130, 130, 130), 1));
         p.drawLine(160, 198, 266, 198);
         p.drawLine(160, 198, 160, 225);
@@ -260,22 +264,25 @@ void CKorvel_PCMgrDlg::paintStartScreen(QPainter& p) {
     } else {
         p.setFont(platform::pointFont(15));
         p.setPen(QColor(255, 64, 16));
-        drawText(p, 78, 165, QStringLiteral("Date : 2010.04.22"));
+        platform::drawTextAt(p, 78, 165, QStringLiteral("Date : 2010.04.22"));
         p.setPen(QColor(255, 134, 16));
-        drawText(p, 115, 190, QStringLiteral("        Version : 2.01E"));
+        platform::drawTextAt(p, 115, 190, QStringLiteral("        Version : 2.01E"));
     }
 }
 
 void CKorvel_PCMgrDlg::paintBackBuffer() {
     QPainter p(&backBuffer());
-    restore(QRect(605, 524, 383, 234));
-    restore(QRect(25, 52, 415, 36));
+    restore(layout::kPlaylistPaint);
+    drawPlaylist(p);
+    restore(layout::kTitleLine);
     drawTitleLine(p);
-    restore(QRect(26, 466, 402, 53));
+    restore(layout::kTimelinePanel);
+    drawTimeline(p);
     static const int plates[] = {322, 321, 323};
     const int unit = speedUnit();
     p.drawImage(472, 704, skin_[plates[unit >= 0 && unit <= 2 ? unit : 0]]);
     drawHeadingNeedle(p);
+    drawSliders(p);
 }
 
 void CKorvel_PCMgrDlg::drawTitleLine(QPainter& p) {
@@ -285,7 +292,7 @@ void CKorvel_PCMgrDlg::drawTitleLine(QPainter& p) {
     if (!playlist_.empty() && loaded_)
         title = QStringLiteral("Play file - ") +
                 QString::fromStdString(std::string(displayName(currentPath_)));
-    drawText(p, 30, 52, title);
+    platform::drawTextAt(p, 30, 52, title);
 }
 
 void CKorvel_PCMgrDlg::setMotion(double speed, double course) {
@@ -293,7 +300,9 @@ void CKorvel_PCMgrDlg::setMotion(double speed, double course) {
     course_ = course;
 }
 
-int CKorvel_PCMgrDlg::speedUnit() const { return settingPanel_ ? settingPanel_->speedUnit() : 0; }
+int CKorvel_PCMgrDlg::speedUnit() const {
+    return settingPanel_ ? settingPanel_->speedUnit() : 0;
+}
 
 void CKorvel_PCMgrDlg::drawHeadingNeedle(QPainter& p) {
     if (speed_ > 10)
@@ -318,15 +327,15 @@ void CKorvel_PCMgrDlg::updateHoverLabel(QPoint globalPos) {
     }
     if (label == hoverLabel_)
         return;
-    restore(kHoverArea);
+    restore(layout::kHoverLabel);
     if (spec) {
         QPainter p(&backBuffer());
         p.setFont(titleFont_);
         p.setPen(spec->colour);
-        drawText(p, 600, 52, QString::fromLatin1(spec->text));
+        platform::drawTextAt(p, 600, 52, QString::fromLatin1(spec->text));
     }
     hoverLabel_ = label;
-    update(kHoverArea);
+    update(layout::kHoverLabel);
 }
 
 void CKorvel_PCMgrDlg::eraseArea(const QRect& area) {
@@ -335,8 +344,8 @@ void CKorvel_PCMgrDlg::eraseArea(const QRect& area) {
 }
 
 void CKorvel_PCMgrDlg::eraseVideoAreas() {
-    eraseArea(kFrontArea);
-    eraseArea(kRearArea);
+    eraseArea(layout::kFrontVideo);
+    eraseArea(layout::kRearVideo);
 }
 
 void CKorvel_PCMgrDlg::onMoved(QPoint topLeft) {

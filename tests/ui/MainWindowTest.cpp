@@ -54,7 +54,9 @@ std::unique_ptr<CKorvel_PCMgrDlg> mainModeWindow() {
     return w;
 }
 
-QColor pixel(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)); }
+QColor pixel(const QImage& image, int x, int y) {
+    return QColor(image.pixel(x, y));
+}
 
 TEST(MainWindow, SplashThenCentredMainMode) {
     kv::platform::Sounds::clearLog();
@@ -122,8 +124,10 @@ TEST(MainWindow, HoverLabels) {
         int button;
         int label;
         QColor colour;
-    } cases[] = {{1014, 1, QColor(200, 255, 169)}, {1003, 2, QColor(169, 200, 255)},
-                 {1006, 6, QColor(255, 200, 169)}, {1049, 5, QColor(169, 200, 255)}};
+    } cases[] = {{1014, 1, QColor(200, 255, 169)},
+                 {1003, 2, QColor(169, 200, 255)},
+                 {1006, 6, QColor(255, 200, 169)},
+                 {1049, 5, QColor(169, 200, 255)}};
     for (const Case& c : cases) {
         QWidget* b = w->button(c.button);
         QTest::mouseMove(b, QPoint(5, 5));
@@ -151,7 +155,7 @@ TEST(MainWindow, HeadingNeedle) {
         int index;
         QPoint tip; // a point well along the needle
     } cases[] = {
-        {50, 0, 0, {510, 505}},    {50, 90, 15, {538, 533}},  {50, 180, 30, {510, 561}},
+        {50, 0, 0, {510, 505}},    {50, 90, 15, {538, 533}},    {50, 180, 30, {510, 561}},
         {50, 270, 45, {482, 533}}, {5, 90, 45, {482, 533}}, // slow: the needle stays
         {10, 180, 45, {482, 533}}, {10.5, 180, 30, {510, 561}},
     };
@@ -269,7 +273,9 @@ TEST(MainWindow, PlaysAGeneratedPairInItsVideoAreasAndStopsOnClose) {
 TEST(ModuleInstallation, MissingDifferentCurrentAndUnwritable) {
     const fs::path dir = scratch("install");
     const QString path = QString::fromStdString((dir / "sub" / "vidplay2.so").string());
-    const QByteArray module("\x7f" "ELF module bytes", 20);
+    const QByteArray module("\x7f"
+                            "ELF module bytes",
+                            20);
     EXPECT_EQ(kv::installModule(module, path), kv::InstallResult::Written);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -290,12 +296,15 @@ TEST(ModuleInstallation, MissingDifferentCurrentAndUnwritable) {
     QFile blocker(QString::fromStdString((dir / "blocked").string()));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_EQ(kv::installModule(module, QString::fromStdString((dir / "blocked" / "m.so").string())),
-              kv::InstallResult::CannotWrite);
+    EXPECT_EQ(
+        kv::installModule(module, QString::fromStdString((dir / "blocked" / "m.so").string())),
+        kv::InstallResult::CannotWrite);
 }
 
 QStringList g_boxes;
-void recordBox(const QString& caption, const QString& text) { g_boxes << caption << text; }
+void recordBox(const QString& caption, const QString& text) {
+    g_boxes << caption << text;
+}
 
 TEST(ModuleInstallation, UnwritableLocationEndsStartUpWithOneMessageBox) {
     const fs::path dir = scratch("no-data-home");
@@ -332,8 +341,8 @@ int main(int argc, char** argv) {
         f.write(R"({"screens":[{"name":"test","x":0,"y":0,"width":1920,"height":1080,)"
                 R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
     }
-    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") +
-                                   QByteArray::fromStdString(config.string()));
+    qputenv("QT_QPA_PLATFORM",
+            QByteArray("offscreen:configfile=") + QByteArray::fromStdString(config.string()));
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString((root / "data").string()));
     QApplication app(argc, argv);
     kv::initResources();

@@ -1,0 +1,120 @@
+// The telemetry readout: on every sample of the playing recording the
+// position, speed digits, G values, G graph and timeline follow it.
+#include "CKorvel_PCMgrDlg.h"
+
+#include "MainWindowLayout.h"
+#include "SettingPopup.h"
+#include "Skin.h"
+
+#include <QPainter>
+#include <cstring>
+
+namespace kv {
+
+namespace {
+
+const QColor kAxisColours[3] = {QColor(255, 0, 110), QColor(135, 255, 0), QColor(0, 255, 255)};
+// The G texts use a slightly different cyan from the Z series.
+const QColor kTextColours[3] = {QColor(255, 0, 110), QColor(135, 255, 0), QColor(0, 225, 255)};
+const int kTextX[3] = {101, 206, 310};
+
+float floatAt(const SensorRecord& r, int offset) {
+    uint32_t bits = uint32_t(r[size_t(offset)]) | uint32_t(r[size_t(offset) + 1]) << 8 |
+                    uint32_t(r[size_t(offset) + 2]) << 16 | uint32_t(r[size_t(offset) + 3]) << 24;
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+
+} // namespace
+
+void CKorvel_PCMgrDlg::onTelemetrySample(uint32_t index) {
+    if (!loaded_ || !engine_)
+        return;
+    QPainter p(&backBuffer());
+    p.setFont(readoutFont_);
+
+    GpsRecord gps{};
+    if (engine_->userData().copyGpsRecord(index, gps)) {
+        if (auto fields = rmcFieldText(gps.data(), gps.size())) {
+            const int zone = settingPanel_->getRecord().timeZoneIndex;
+            rmc_.decode(*fields, zone, speedUnit());
+            const RmcValues& v = rmc_.values();
+            setMotion(v.speed, v.course);
+            if (shownPosition_.update(v.latitude, v.longitude)) {
+                drawPosition(p);
+                update(QRect(QPoint(440, 47), QPoint(579, 85)));
+                update(layout::kSpeedPanel);
+            } else if (v.status == 'V' && mapFix_) {
+                mapFix_ = false;
+                shownPosition_.reset();
+            }
+        }
+    }
+
+    SensorRecord sensor{};
+    if (!engine_->userData().copySensorRecord(index, sensor))
+        return;
+    const float x = floatAt(sensor, 0), y = floatAt(sensor, 4), z = floatAt(sensor, 8);
+    if (gSampleInRange(x, y, z)) {
+        drawGraph(p, x, y, z, sensor[13]);
+        update(layout::kGraph);
+    }
+    timelinePos_ = timelinePosition(timelinePos_, engine_->playSeconds(), engine_->lengthSeconds());
+    update(layout::kTimelinePanel);
+}
+
+void CKorvel_PCMgrDlg::drawPosition(QPainter& p) {
+    const RmcValues& v = rmc_.values();
+    restore(layout::kSpeedPanel);
+    const std::array<int, 3> digits = speedDigits(v.speed);
+    const int xs[3] = {472, 498, 525};
+    for (int i = 0; i < 3; ++i)
+        p.drawImage(xs[i], 659, skin_[kFirstDigitBitmap + digits[size_t(i)]]);
+    restore(layout::kPositionText);
+    if (v.status == 'A') {
+        p.setPen(QColor(90, 250, 90));
+        platform::drawTextAt(
+            p, 451, 47,
+            QString::fromStdString(positionLine(coordinateText(v.latitude), v.latitudeHemisphere)));
+        platform::drawTextAt(p, 451, 65,
+                             QString::fromStdString(
+                                 positionLine(coordinateText(v.longitude), v.longitudeHemisphere)));
+    } else {
+        p.setPen(QColor(128, 128, 128));
+        platform::drawTextAt(p, 475, 56, QStringLiteral("GPS Wait"));
+    }
+}
+
+void CKorvel_PCMgrDlg::drawGraph(QPainter& p, float x, float y, float z, uint8_t event) {
+    restore(layout::kGraph);
+    const float values[3] = {x, y, z};
+    const char axes[3] = {'X', 'Y', 'Z'};
+    for (int a = 0; a < 3; ++a) {
+        p.setPen(kTextColours[a]);
+        platform::drawTextAt(p, kTextX[a], 725,
+                             QString::fromStdString(gAxisText(axes[a], values[a])));
+    }
+    gHistory_.place(x, y, z, event);
+    const int n = gHistory_.count();
+    for (int i = 0; i < n; ++i) {
+        for (int a = 0; a < 3; ++a) {
+            p.setPen(QPen(kAxisColours[a], 1));
+            const GPoint& from = gHistory_.point(GAxis(a), i);
+            const GPoint& to = gHistory_.point(GAxis(a), i + 1);
+            p.drawLine(from.x, from.y, to.x, to.y);
+        }
+        if (i >= 1)
+            if (auto marker = gHistory_.markerAt(i))
+                platform::drawBlackTransparent(p, QPoint(gHistory_.point(kAxisX, i).x - 5, 601),
+                                               skin_[*marker]);
+    }
+    p.setPen(QPen(QColor(38, 255, 58), 2));
+    p.drawLine(gHistory_.cursorX(), 623, gHistory_.cursorX(), 719);
+    const LevelBar bar = levelBar(gHistory_.event(n));
+    p.setPen(QPen(QColor(bar.red, bar.green, bar.blue), 5, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(392, bar.from, 392, bar.to);
+    gHistory_.advance();
+}
+
+} // namespace kv

@@ -207,6 +207,11 @@ TEST_F(PanelTest, ShowsTheCatalogueAtItsCoordinates) {
     EXPECT_EQ(inkInRow(4), 0);
     EXPECT_EQ(pixel(kThumbX, 420), kThumb);
     EXPECT_EQ(platform::Sounds::log(), (std::vector<int>{284, 284}));
+
+    clickButton(FileOpenPopup::IdClose);
+    EXPECT_FALSE(panel_->isVisible());
+    EXPECT_TRUE(owner_->messages.empty());
+    EXPECT_EQ(panel_->currentEntries(), fronts(true));
 }
 
 TEST_F(PanelTest, ShiftAndCtrlSelection) {

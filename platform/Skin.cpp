@@ -3,6 +3,8 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHash>
+#include <algorithm>
+#include <cmath>
 
 namespace kv::platform {
 
@@ -44,9 +46,14 @@ void registerFonts() {
 
 QFont pixelFont(int height, int width, int weight) {
     QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(height);
     font.setWeight(weight >= 700 ? QFont::Bold : QFont::Normal);
     font.setStyleStrategy(QFont::PreferAntialias);
+    // The height is the whole character cell (ascent and descent), as window
+    // fonts are sized, not the em size Qt's pixel size means.
+    font.setPixelSize(height);
+    const int cell = QFontMetrics(font).height();
+    if (cell > 0 && cell != height)
+        font.setPixelSize(std::max(1, int(std::lround(double(height) * height / cell))));
     if (width > 0) {
         const int natural = QFontMetrics(font).averageCharWidth();
         if (natural > 0)

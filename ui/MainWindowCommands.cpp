@@ -101,7 +101,8 @@ void CKorvel_PCMgrDlg::onCommand(int id) {
 
 bool CKorvel_PCMgrDlg::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
-    const bool ours = widget && (widget == this || isAncestorOf(widget));
+    // Only this window and its own controls; the popups it owns filter their own input.
+    const bool ours = widget && widget->window() == this;
     switch (event->type()) {
     case QEvent::MouseMove:
         if (ours)

@@ -25,7 +25,9 @@ GraphPlan buildGraph(const std::vector<Track>& tracks) {
     }
     const std::string w = std::to_string(kv::kFrameWidth);
     const std::string h = std::to_string(kv::kFrameHeight);
-    const std::string scale = "scale=" + w + ":" + h + ",setsar=1";
+    // Bilinear: the default bicubic costs noticeably more per frame at 720p and
+    // gains nothing visible at this size.
+    const std::string scale = "scale=" + w + ":" + h + ":flags=bilinear,setsar=1";
     // The stack drops the colour tags and the player would guess BT.709 from
     // the picture size, so tag the stacked picture as the SD camera output.
     const std::string tag = "setsar=1,setparams=colorspace=bt470bg:range=tv[vo]";

@@ -16,7 +16,7 @@ TEST(FilterGraph, BuildsFromTheTracksThatExist) {
         std::string graph;
         bool rear;
     };
-    const std::string scale = "scale=640:480,setsar=1";
+    const std::string scale = "scale=640:480:flags=bilinear,setsar=1";
     const Case cases[] = {
         {{{Type::Video, 1, false}, {Type::Audio, 1, false}, {Type::Video, 2, true}},
          "[vid1]" + scale + "[f];[vid2]" + scale + "[r];[f][r]hstack," + kTag + ";[aid1]anull[ao]",

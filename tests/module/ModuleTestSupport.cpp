@@ -217,16 +217,21 @@ bool allBlack(const void* bgrx) {
 }
 
 std::filesystem::path scratchDir() {
-    static const std::filesystem::path dir = [] {
+    // Never destroyed, so the clean-up at exit can still read it.
+    static const std::filesystem::path* dir = [] {
         char pattern[] = "/tmp/vidplay2-tests-XXXXXX";
         const char* made = mkdtemp(pattern);
         if (!made) {
             throw std::runtime_error("cannot make a scratch folder");
         }
-        std::atexit([] { std::filesystem::remove_all(scratchDir()); });
-        return std::filesystem::path(made);
+        auto* path = new std::filesystem::path(made);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(scratchDir(), ignored);
+        });
+        return path;
     }();
-    return dir;
+    return *dir;
 }
 
 namespace {

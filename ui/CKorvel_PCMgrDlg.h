@@ -6,6 +6,7 @@
 
 #include "BitmapButton.h"
 #include "EditBox.h"
+#include "FileOpenPopup.h"
 #include "InfoPopup.h"
 #include "MVOXAdap.h"
 #include "PlaylistModel.h"
@@ -87,6 +88,7 @@ public:
     bool rearInPopup() const { return rearInPopup_; }
     MVOXAdap* engine() const { return engine_.get(); }
     SettingPopup* settingPanel() const { return settingPanel_; }
+    FileOpenPopup* fileOpenPanel() const { return fileOpenPanel_; }
     VideoPopup* frontPopup() const { return frontPopup_; }
     VideoPopup* rearPopup() const { return rearPopup_; }
     InfoPopup* infoPopup() const { return infoPopup_; }
@@ -96,6 +98,8 @@ public:
     int timelinePos() const { return timelinePos_; }
     const RmcValues& rmc() const { return rmc_.values(); }
     const GHistory& gHistory() const { return gHistory_; }
+    // Index of the last telemetry sample drawn for the loaded recording, -1 before any.
+    int64_t lastSample() const { return lastSample_; }
     const std::string& currentPath() const { return currentPath_; }
     int speedPos() const { return speedPos_; }
     int volumePos() const { return volumePos_; }
@@ -181,6 +185,7 @@ private:
     QtEnginePlatform enginePlatform_;
     std::unique_ptr<MVOXAdap> engine_;
     SettingPopup* settingPanel_ = nullptr;
+    FileOpenPopup* fileOpenPanel_ = nullptr;
     QPointer<InfoPopup> infoPopup_;
     QPointer<VideoPopup> frontPopup_;
     QPointer<VideoPopup> rearPopup_;
@@ -222,6 +227,7 @@ private:
     ShownPosition shownPosition_;
     GHistory gHistory_;
     bool mapFix_ = false;
+    int64_t lastSample_ = -1;
     bool frontInPopup_ = false;
     bool rearInPopup_ = false;
 

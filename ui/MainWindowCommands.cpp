@@ -88,8 +88,12 @@ void CKorvel_PCMgrDlg::onCommand(int id) {
         checkPassword();
         break;
     case IdOpenFiles:
+        Sounds::playAsync(284);
+        fileOpenPanel_->placeBy(windowPlacement_);
+        break;
     case IdOpenFolder:
         Sounds::playAsync(284);
+        fileOpenPanel_->chooseCardFolder(this, true);
         break;
     case IdClearPlaylist:
         clearPlaylist();

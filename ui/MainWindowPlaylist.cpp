@@ -66,6 +66,7 @@ void CKorvel_PCMgrDlg::loadSelected() {
     }
     timelinePos_ = 0;
     shownPosition_.reset();
+    lastSample_ = -1;
     playlist_.startPlaying();
     const std::string front = playlist_.entry(playlist_.playing());
     currentPath_ = front;

@@ -31,6 +31,7 @@ float floatAt(const SensorRecord& r, int offset) {
 void CKorvel_PCMgrDlg::onTelemetrySample(uint32_t index) {
     if (!loaded_ || !engine_)
         return;
+    lastSample_ = index;
     QPainter p(&backBuffer());
     p.setFont(readoutFont_);
 

@@ -104,6 +104,7 @@ CKorvel_PCMgrDlg::CKorvel_PCMgrDlg(const Options& options)
     record.sensitivityLevel = 2;
     record.timeZoneIndex = 21;
     settingPanel_->setRecord(record);
+    fileOpenPanel_ = new FileOpenPopup(this);
 
     // Skin: the background twice (the unchanging copy and the back buffer).
     setBackground(platform::bitmap(130).isNull() ? QImage(kWidth, kHeight, QImage::Format_RGB32)
@@ -124,6 +125,8 @@ CKorvel_PCMgrDlg::CKorvel_PCMgrDlg(const Options& options)
     titleFont_ = platform::pixelFont(27);
     createControls();
     qApp->installEventFilter(this);
+    // The recordings of the card folder fill the playlist.
+    fileOpenPanel_->rebuild(true);
 }
 
 CKorvel_PCMgrDlg::~CKorvel_PCMgrDlg() {
@@ -134,6 +137,7 @@ CKorvel_PCMgrDlg::~CKorvel_PCMgrDlg() {
     delete rearPopup_;
     playlist_.clear();
     delete settingPanel_;
+    delete fileOpenPanel_;
 }
 
 void CKorvel_PCMgrDlg::createEngine() {

@@ -7,7 +7,9 @@
 #include "Dialogs.h"
 #include "EngineFlags.h"
 #include "ModuleInstaller.h"
+#include "Readout.h"
 #include "Resources.h"
+#include "Skin.h"
 #include "Sounds.h"
 
 #include <QApplication>
@@ -268,6 +270,89 @@ TEST(MainWindow, PlaysAGeneratedPairInItsVideoAreasAndStopsOnClose) {
     EXPECT_TRUE(waitFor([&] { return w->engine()->current()->StateId() != 1; }));
     const std::vector<int> sounds = kv::platform::Sounds::log();
     EXPECT_EQ(sounds.back(), 293);
+}
+
+// Same picture as a skin digit at a place of the back buffer.
+bool digitAt(CKorvel_PCMgrDlg& w, int x, int digit) {
+    const QImage d = kv::platform::bitmap(kv::kFirstDigitBitmap + digit);
+    return !d.isNull() && w.backBuffer().copy(x, 659, d.width(), d.height()) == d;
+}
+
+TEST(MainWindow, CardToPlayingTelemetry) {
+    kv::cardgen::CardOptions o;
+    o.outDir = scratch("telemetry-card");
+    o.normalCount = 2;
+    o.eventCount = 1;
+    o.seconds = 4;
+    o.fps = 10;
+    o.samplesPerSecond = 2;
+    o.start = "20240315_235958"; // the drive crosses midnight UTC
+    const kv::cardgen::Card card = kv::cardgen::generateCard(o);
+
+    auto w = mainModeWindow();
+    w->fileOpenPanel()->setCardFolder(o.outDir.string());
+    w->fileOpenPanel()->rebuild(true);
+    // The playlist holds the recordings in time order, event recording included.
+    ASSERT_EQ(w->playlist().count(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(w->playlist().entry(i), card.recordings[size_t(i)].front.string());
+
+    w->loadSelected();
+    ASSERT_TRUE(w->loaded());
+    // Follow the drive through every recording and back to the first.
+    std::vector<int> playedOrder{w->playlist().playing()};
+    int checkedSamples = 0, checkedFixes = 0;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const int playing = w->playlist().playing();
+            if (playing != playedOrder.back())
+                playedOrder.push_back(playing);
+            const int64_t index = w->lastSample();
+            const auto& samples = card.recordings[size_t(playing)].samples;
+            if (index >= 0 && size_t(index) < samples.size() && w->loaded()) {
+                const kv::cardgen::Sample& s = samples[size_t(index)];
+                const kv::RmcValues& v = w->rmc();
+                if (s.fix && v.status == 'A' && std::fabs(v.latitude - s.latitude) < 1e-5) {
+                    EXPECT_NEAR(v.longitude, s.longitude, 1e-5);
+                    EXPECT_NEAR(v.speed, s.speedKmh, 1e-6);
+                    const std::array<int, 3> digits = kv::speedDigits(v.speed);
+                    EXPECT_TRUE(digitAt(*w, 472, digits[0]) && digitAt(*w, 498, digits[1]) &&
+                                digitAt(*w, 525, digits[2]))
+                        << "speed " << v.speed << " playing " << playing << " sample " << index;
+                    ++checkedFixes;
+                }
+                ++checkedSamples;
+            }
+            return playedOrder.size() >= 4;
+        },
+        60000));
+    EXPECT_EQ(playedOrder, (std::vector<int>{0, 1, 2, 0}));
+    EXPECT_GT(checkedFixes, 3);
+    // Local time at zone index 21 (UTC + 9) of a drive that started at 23:59:58 UTC.
+    EXPECT_EQ(w->rmc().year, 2024);
+    EXPECT_EQ(w->rmc().month, 3);
+    EXPECT_EQ(w->rmc().day, 16);
+    EXPECT_EQ(w->rmc().hour, 9);
+
+    // The G graph: the newest point of each series is drawn in its colour.
+    const kv::GHistory& g = w->gHistory();
+    ASSERT_GT(g.count(), 2);
+    const QImage back = w->backBuffer();
+    const QColor series[3] = {QColor(255, 0, 110), QColor(135, 255, 0), QColor(0, 255, 255)};
+    for (int a = 0; a < 3; ++a) {
+        const kv::GPoint p = g.point(kv::GAxis(a), g.count() - 1);
+        bool found = false;
+        for (int dx = -1; dx <= 1 && !found; ++dx)
+            for (int dy = -1; dy <= 1 && !found; ++dy)
+                found = pixel(back, p.x + dx, p.y + dy) == series[a];
+        EXPECT_TRUE(found) << "axis " << a << " at " << p.x << "," << p.y;
+    }
+    // The timeline moved with the play time.
+    EXPECT_TRUE(waitFor([&] { return w->timelinePos() > 0; }));
+    w->stopPlayback();
+    EXPECT_FALSE(w->loaded());
+    EXPECT_EQ(w->timelinePos(), 0);
+    EXPECT_EQ(w->gHistory().count(), 0);
 }
 
 TEST(ModuleInstallation, MissingDifferentCurrentAndUnwritable) {

@@ -102,6 +102,7 @@ public:
     int64_t lastSample() const { return lastSample_; }
     const std::string& currentPath() const { return currentPath_; }
     int speedPos() const { return speedPos_; }
+    int speedStep() const { return speedStep_; }
     int volumePos() const { return volumePos_; }
     // The last wheel action: notch count and pointer position (0 before any).
     int lastWheelCount() const { return lastWheelCount_; }

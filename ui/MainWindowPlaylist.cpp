@@ -259,17 +259,10 @@ void CKorvel_PCMgrDlg::drawTimeline(QPainter& p) {
         p.drawImage(412, 486, skin_[183]);
     p.drawImage(timelinePos_ + 36, 481, skin_[184]);
 
-    QString elapsed = QStringLiteral("00:00"), total = QStringLiteral("00:00");
+    const int played = engine_ ? engine_->playSeconds() : 0;
+    const auto [elapsed, total] =
+        timelineTexts(loaded_ && engine_, played, engine_ ? engine_->lengthSeconds() : 0);
     if (loaded_ && engine_) {
-        const int length = engine_->lengthSeconds();
-        const int played = engine_->playSeconds();
-        if (length > 0) {
-            elapsed = QString::fromStdString(timelineTime(played));
-            total = QString::fromStdString(timelineTime(length < 60 ? length + 1 : length));
-        } else {
-            elapsed.clear();
-            total.clear();
-        }
         if (applyOnTick_) {
             applyVolume();
             applySpeed();
@@ -282,8 +275,8 @@ void CKorvel_PCMgrDlg::drawTimeline(QPainter& p) {
     }
     p.setFont(timeFont_);
     p.setPen(QColor(120, 120, 120));
-    platform::drawTextAt(p, 41, 501, elapsed);
-    platform::drawTextAt(p, 368, 501, total);
+    platform::drawTextAt(p, 41, 501, QString::fromStdString(elapsed));
+    platform::drawTextAt(p, 368, 501, QString::fromStdString(total));
 }
 
 void CKorvel_PCMgrDlg::drawSliders(QPainter& p) {

@@ -136,4 +136,13 @@ std::string timelineTime(int seconds) {
     return text;
 }
 
+std::pair<std::string, std::string> timelineTexts(bool loaded, int playSeconds, int lengthSeconds) {
+    if (!loaded)
+        return {"00:00", "00:00"};
+    if (lengthSeconds <= 0)
+        return {"", ""};
+    return {timelineTime(playSeconds),
+            timelineTime(lengthSeconds < 60 ? lengthSeconds + 1 : lengthSeconds)};
+}
+
 } // namespace kv

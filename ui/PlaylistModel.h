@@ -81,5 +81,9 @@ std::optional<std::pair<int, float>> rateForSpeedPos(int speedPos);
 int volumeForPos(int volumePos);
 // "mm:ss" as the timeline shows it (minutes above 99 take more digits).
 std::string timelineTime(int seconds);
+// The elapsed and total time under the timeline: "00:00" twice while nothing
+// is loaded, nothing while the length is unknown, and a total one second
+// longer than a length under a minute.
+std::pair<std::string, std::string> timelineTexts(bool loaded, int playSeconds, int lengthSeconds);
 
 } // namespace kv

@@ -6,7 +6,10 @@
 #include "Clock.h"
 #include "Dialogs.h"
 #include "EngineFlags.h"
+#include "Messages.h"
 #include "ModuleInstaller.h"
+#include "ModuleInterface.h"
+#include "PlaylistModel.h"
 #include "Readout.h"
 #include "Resources.h"
 #include "Skin.h"
@@ -353,6 +356,98 @@ TEST(MainWindow, CardToPlayingTelemetry) {
     EXPECT_FALSE(w->loaded());
     EXPECT_EQ(w->timelinePos(), 0);
     EXPECT_EQ(w->gHistory().count(), 0);
+}
+
+TEST(Playlist, PagesKeysWheelAndRows) {
+    auto w = mainModeWindow();
+    for (int i = 0; i < 9; ++i)
+        w->addToPlaylist("/card/Movie/drf0_2010042" + std::to_string(i) + "_120000.mp4");
+    w->addToPlaylist("/card/Movie/drf0_20100420_120000.mp4"); // already there
+    const kv::PlaylistModel& list = w->playlist();
+    EXPECT_EQ(list.count(), 9);
+    EXPECT_EQ(list.pageCount(), 2);
+
+    struct Step {
+        Qt::Key key;
+        int selected, page;
+    } steps[] = {{Qt::Key_End, 8, 1},  {Qt::Key_Up, 7, 0},     {Qt::Key_Down, 8, 1},
+                 {Qt::Key_Down, 8, 1}, {Qt::Key_PageUp, 0, 0}, {Qt::Key_PageDown, 8, 1},
+                 {Qt::Key_Home, 0, 0}, {Qt::Key_Up, 0, 0}};
+    for (const Step& s : steps) {
+        QTest::keyClick(w.get(), s.key);
+        EXPECT_EQ(list.selected(), s.selected) << s.key;
+        EXPECT_EQ(list.page(), s.page) << s.key;
+    }
+    // The second page shows one row; a click on it selects entry 8.
+    QTest::keyClick(w.get(), Qt::Key_End);
+    EXPECT_EQ(list.rowsOnPage(), 1);
+    QTest::keyClick(w.get(), Qt::Key_Home);
+    QTest::keyClick(w.get(), Qt::Key_PageDown);
+    QTest::mouseClick(w.get(), Qt::LeftButton, Qt::NoModifier, QPoint(700, 580));
+    EXPECT_EQ(list.selected(), 8);
+    w->repaint();
+    EXPECT_EQ(pixel(w->backBuffer(), 620, 597), QColor(64, 100, 64)) << "selected row filled";
+    // Below the last row and on the header nothing is selected.
+    QTest::mouseClick(w.get(), Qt::LeftButton, Qt::NoModifier, QPoint(700, 605));
+    QTest::mouseClick(w.get(), Qt::LeftButton, Qt::NoModifier, QPoint(700, 560));
+    EXPECT_EQ(list.selected(), 8);
+
+    // Two wheel notches towards the user move the selection down by two, once.
+    QTest::keyClick(w.get(), Qt::Key_Home);
+    for (int i = 0; i < 2; ++i) {
+        QWheelEvent e(QPointF(700, 600), QPointF(w->mapToGlobal(QPoint(700, 600))), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(w.get(), &e);
+    }
+    ASSERT_TRUE(waitFor([&] { return w->lastWheelCount() == -2; }, 2000));
+    EXPECT_EQ(list.selected(), 2);
+
+    // Clearing empties it; keys then keep the selection at 0.
+    w->onCommand(CKorvel_PCMgrDlg::IdClearPlaylist);
+    EXPECT_EQ(list.count(), 0);
+    QTest::keyClick(w.get(), Qt::Key_End);
+    QTest::keyClick(w.get(), Qt::Key_Down);
+    EXPECT_EQ(list.selected(), 0);
+}
+
+TEST(Playlist, SlidersTimesAndPlayNextFromThePanel) {
+    kv::cardgen::CardOptions o;
+    o.outDir = scratch("slider-card");
+    o.normalCount = 1;
+    o.seconds = 45;
+    o.fps = 2;
+    const kv::cardgen::Card card = kv::cardgen::generateCard(o);
+
+    auto w = mainModeWindow();
+    w->fileOpenPanel()->setCardFolder(o.outDir.string());
+    w->fileOpenPanel()->rebuild(false);
+    // The panel asks to play its entry 0: it joins the playlist once and plays.
+    kv::platform::sendMessage(w.get(), kv::WM_PLAY_NEXT, 0, 0);
+    ASSERT_TRUE(w->loaded());
+    ASSERT_TRUE(waitFor([&] { return w->engine()->current()->StateId() == 1; }));
+    kv::platform::sendMessage(w.get(), kv::WM_PLAY_NEXT, 0, 0);
+    EXPECT_EQ(w->playlist().count(), 1);
+    ASSERT_TRUE(w->loaded());
+    ASSERT_TRUE(waitFor([&] { return w->engine()->lengthSeconds() > 0; }));
+    EXPECT_EQ(w->engine()->lengthSeconds(), 45);
+    EXPECT_EQ(kv::timelineTexts(true, 0, w->engine()->lengthSeconds()).second, "00:46");
+
+    // Speed track: positions between the ranges change nothing. (Each click
+    // lands beside the knob of the one before, which would start a drag.)
+    struct Case {
+        int speedPos, step;
+    } cases[] = {{9, 4}, {30, 3}, {73, 3}, {41, 3}, {60, 5}, {89, 5}, {0, 1}, {98, 7}};
+    for (const Case& c : cases) {
+        QTest::mouseClick(w.get(), Qt::LeftButton, Qt::NoModifier, QPoint(645 + c.speedPos, 490));
+        EXPECT_EQ(w->speedPos(), c.speedPos);
+        EXPECT_EQ(w->speedStep(), c.step) << c.speedPos;
+    }
+    // A stop with a speed other than normal puts the slider back to 48.
+    w->stopPlayback();
+    EXPECT_EQ(w->speedPos(), 48);
+    // The volume follows the track without a loaded recording as well.
+    QTest::mouseClick(w.get(), Qt::LeftButton, Qt::NoModifier, QPoint(833 + 100, 490));
+    EXPECT_EQ(w->volumePos(), 100);
 }
 
 TEST(ModuleInstallation, MissingDifferentCurrentAndUnwritable) {

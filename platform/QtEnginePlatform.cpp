@@ -1,6 +1,6 @@
 #include "QtEnginePlatform.h"
 
-#include "WindowMessageEvent.h"
+#include "Messages.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -41,37 +41,17 @@ QtEnginePlatform::QtEnginePlatform() {
 
 void QtEnginePlatform::postMessage(WindowHandle window, uint32_t message, uintptr_t wParam,
                                    intptr_t lParam) {
-    if (!window) {
-        return;
-    }
-    QCoreApplication::postEvent(widgetOf(window), new WindowMessageEvent(message, wParam, lParam));
+    platform::postMessage(widgetOf(window), message, wParam, lParam);
 }
 
 intptr_t QtEnginePlatform::sendMessage(WindowHandle window, uint32_t message, uintptr_t wParam,
                                        intptr_t lParam) {
-    if (!window) {
-        return 0;
-    }
-    QWidget* widget = widgetOf(window);
-    intptr_t result = 0;
-    runOn(widget, [widget, message, wParam, lParam, &result] {
-        WindowMessageEvent event(message, wParam, lParam);
-        QCoreApplication::sendEvent(widget, &event);
-        result = event.result;
-    });
-    return result;
+    return platform::sendMessage(widgetOf(window), message, wParam, lParam);
 }
 
 void QtEnginePlatform::sendNotifyMessage(WindowHandle window, uint32_t message, uintptr_t wParam,
                                          intptr_t lParam) {
-    if (!window) {
-        return;
-    }
-    if (onThreadOf(widgetOf(window))) {
-        sendMessage(window, message, wParam, lParam);
-    } else {
-        postMessage(window, message, wParam, lParam);
-    }
+    platform::sendNotifyMessage(widgetOf(window), message, wParam, lParam);
 }
 
 bool QtEnginePlatform::moveWindow(WindowHandle window, int x, int y, int width, int height) {

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Starts the viewer on a card folder (used by `make run`).
+# Starts the viewer (used by `make run`).
 set -euo pipefail
 build_dir=$1
 card=$2
 viewer="$build_dir/app/korvel-viewer"
-if [ ! -x "$viewer" ]; then
-  echo "The demo card is ready in $card/; the viewer program is not part of this build yet."
-  exit 0
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display: the demo card is ready in $card/; start $viewer in a desktop session."
+  exit 1
 fi
+echo "Starting the viewer; choose \"Open Folder\" and pick $(cd "$card" && pwd) to play the demo card."
 exec "$viewer"

@@ -296,7 +296,12 @@ void CKorvel_PCMgrDlg::drawTitleLine(QPainter& p) {
     if (!playlist_.empty() && loaded_)
         title = QStringLiteral("Play file - ") +
                 QString::fromStdString(std::string(displayName(currentPath_)));
+    // A long name stops at the end of the title line rather than running into
+    // the position text, where nothing would ever erase it.
+    p.save();
+    p.setClipRect(layout::kTitleLine);
     platform::drawTextAt(p, 30, 52, title);
+    p.restore();
 }
 
 void CKorvel_PCMgrDlg::setMotion(double speed, double course) {

@@ -256,6 +256,9 @@ intptr_t CKorvel_PCMgrDlg::onMessage(uint32_t message, uintptr_t wParam, intptr_
     case WM_ADD_TO_PLAYLIST:
         addFromPanel(int(wParam));
         return 1;
+    case WM_MAP_UNAVAILABLE:
+        settingPanel_->showNotification(4);
+        return 1;
     default:
         return 1;
     }
@@ -338,9 +341,9 @@ void CKorvel_PCMgrDlg::closeRoutine() {
     if (ended_)
         return;
     platform::Sounds::playSync(284);
-    if (frontPopup_ && frontInPopup_)
+    if (frontPopup_)
         frontPopup_->closeCommand();
-    if (rearPopup_ && rearInPopup_)
+    if (rearPopup_)
         rearPopup_->closeCommand();
     settingPanel_->closePanel();
     if (engine_ && loaded_) {

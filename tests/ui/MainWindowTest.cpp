@@ -450,6 +450,45 @@ TEST(Playlist, SlidersTimesAndPlayNextFromThePanel) {
     EXPECT_EQ(w->volumePos(), 100);
 }
 
+TEST(MainWindow, VideoPopupsShowToggleFullScreenAndHandBack) {
+    auto w = mainModeWindow();
+    kv::setRearPresent(false);
+    kv::platform::sendMessage(w.get(), kv::WM_VIDEO_POPUP, 2, 0);
+    EXPECT_EQ(w->rearPopup(), nullptr) << "no rear recording, no rear popup";
+
+    const QRect placement = w->windowPlacement();
+    kv::platform::sendMessage(w.get(), kv::WM_VIDEO_POPUP, 1, 0);
+    ASSERT_NE(w->frontPopup(), nullptr);
+    kv::VideoPopup* popup = w->frontPopup();
+    EXPECT_TRUE(w->frontInPopup());
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->geometry(), QRect(placement.x() - 145, placement.y() - 66, 650, 520));
+    EXPECT_EQ(w->engine()->popupVideoRects().front.width, 640);
+
+    struct Step {
+        QRect geometry;
+        int16_t videoWidth;
+    } steps[] = {{QRect(0, 0, 1920, 1080), 1920},
+                 {QRect(placement.x() - 145, placement.y() - 66, 650, 520), 640},
+                 {QRect(0, 0, 1920, 1080), 1920}};
+    for (const Step& s : steps) {
+        kv::platform::sendMessage(w.get(), kv::WM_VIDEO_POPUP, 1, 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(popup->geometry(), s.geometry);
+        EXPECT_EQ(w->engine()->popupVideoRects().front.width, s.videoWidth);
+    }
+    // Closing hands the picture back to the main window's front area.
+    popup->closeCommand();
+    EXPECT_FALSE(w->frontInPopup());
+    EXPECT_FALSE(popup->isVisible());
+    const kv::VideoRectTable rects = w->engine()->videoRects();
+    EXPECT_EQ(rects.front.x, 26);
+    EXPECT_EQ(rects.front.width, 474);
+    // Opened again, it is windowed beside the main window.
+    kv::platform::sendMessage(w.get(), kv::WM_VIDEO_POPUP, 1, 0);
+    EXPECT_EQ(popup->size(), QSize(650, 520));
+}
+
 TEST(ModuleInstallation, MissingDifferentCurrentAndUnwritable) {
     const fs::path dir = scratch("install");
     const QString path = QString::fromStdString((dir / "sub" / "vidplay2.so").string());

@@ -104,6 +104,10 @@ struct BrokenCase {
     std::optional<bool> rearPresent; // none: as the main window would set it
     int32_t expected;
 };
+// Shown by name in test listings.
+void PrintTo(const BrokenCase& c, std::ostream* os) {
+    *os << kv::cardgen::brokenName(c.broken);
+}
 
 class BrokenRecordings : public CardRecordings, public testing::WithParamInterface<BrokenCase> {};
 

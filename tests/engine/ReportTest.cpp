@@ -40,6 +40,10 @@ struct ReportCase {
     // Checks the effect; gets the slot's answer.
     std::function<void(kvtest::RecordingPlatform&, kv::MVOXAdap&, intptr_t)> check;
 };
+// Shown by name in test listings.
+void PrintTo(const ReportCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Reports : public kvtest::EngineTest, public testing::WithParamInterface<ReportCase> {};
 
@@ -320,6 +324,10 @@ struct PositionCase {
     bool userDataBroken;
     bool ends;
 };
+// Shown by name in test listings.
+void PrintTo(const PositionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Positions : public kvtest::EngineTest, public testing::WithParamInterface<PositionCase> {};
 

@@ -26,6 +26,10 @@ struct ParseCase {
     std::function<void(Bytes&)> mutate; // may be empty
     int32_t expected;
 };
+// Shown by name in test listings.
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ParseTest : public testing::TestWithParam<ParseCase> {};
 

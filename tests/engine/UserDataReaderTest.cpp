@@ -59,6 +59,10 @@ struct ReaderCase {
     int32_t expected;
     uint32_t expectedLength; // 0: not checked
 };
+// Shown by name in test listings.
+void PrintTo(const ReaderCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReaderTest : public testing::TestWithParam<ReaderCase> {
 protected:

@@ -1,5 +1,6 @@
 // The main window driven offscreen with synthetic events; pixels are read
 // back from its back buffer and from the window itself.
+#include "AlertPopupDlg.h"
 #include "CKorvel_PCMgrApp.h"
 #include "CKorvel_PCMgrDlg.h"
 #include "CardGenerator.h"
@@ -12,6 +13,7 @@
 #include "PlaylistModel.h"
 #include "Readout.h"
 #include "Resources.h"
+#include "SettingPopup.h"
 #include "Skin.h"
 #include "Sounds.h"
 
@@ -487,6 +489,37 @@ TEST(MainWindow, VideoPopupsShowToggleFullScreenAndHandBack) {
     // Opened again, it is windowed beside the main window.
     kv::platform::sendMessage(w.get(), kv::WM_VIDEO_POPUP, 1, 0);
     EXPECT_EQ(popup->size(), QSize(650, 520));
+}
+
+TEST(MainWindow, BrokenRecordingsShowANotificationAndPlaybackGoesOn) {
+    kv::cardgen::CardOptions o;
+    o.outDir = scratch("broken-card");
+    o.normalCount = 4;
+    o.seconds = 2;
+    o.fps = 5;
+    o.broken = {kv::cardgen::Broken::Front1024, kv::cardgen::Broken::NoUdat,
+                kv::cardgen::Broken::Truncated};
+    const kv::cardgen::Card card = kv::cardgen::generateCard(o);
+    auto w = mainModeWindow();
+    struct Case {
+        size_t recording;
+        int notification;
+    } cases[] = {{0, 8}, {1, 12}, {2, 12}};
+    for (const Case& c : cases) {
+        w->addToPlaylist(card.recordings[c.recording].front.string());
+        w->setSelectedIndex(int(c.recording));
+        w->loadSelected();
+        EXPECT_FALSE(w->loaded()) << c.recording;
+        ASSERT_NE(w->settingPanel()->notificationPopup(), nullptr);
+        EXPECT_EQ(w->settingPanel()->notificationPopup()->code(), c.notification) << c.recording;
+        EXPECT_FALSE(w->ended());
+    }
+    // A sound recording after them still plays.
+    w->addToPlaylist(card.recordings[3].front.string());
+    w->setSelectedIndex(3);
+    w->loadSelected();
+    EXPECT_TRUE(w->loaded());
+    EXPECT_TRUE(waitFor([&] { return w->engine()->current()->StateId() == 1; }));
 }
 
 TEST(ModuleInstallation, MissingDifferentCurrentAndUnwritable) {

@@ -1,10 +1,28 @@
 #include "SettingPopup.h"
 
 #include "AlertPopupDlg.h"
+#include "MountTable.h"
+
+#include <QDir>
+#include <filesystem>
 
 namespace kv {
 
-SettingPopup::SettingPopup(QWidget* owner) : Window(owner) {}
+SettingPopup::SettingPopup(QWidget* owner) : Window(owner), paths_(defaults()) {}
+
+PathsSettings SettingPopup::defaults() {
+    return defaultPaths(
+        QDir::tempPath().toStdString() + "/",
+        MountTable::fromSystem().mountPointOf(std::filesystem::current_path().string()));
+}
+
+void SettingPopup::setPathsText(const std::string& text) {
+    paths_ = parsePathsText(text, defaults());
+}
+
+std::string SettingPopup::getPathsText() const {
+    return buildPathsText(paths_);
+}
 
 SettingPopup::~SettingPopup() = default;
 

@@ -4,6 +4,7 @@
 // results and errors.
 #pragma once
 
+#include "PathsText.h"
 #include "ViewerSettingsRecord.h"
 #include "Window.h"
 
@@ -47,6 +48,12 @@ public:
     int speedUnit() const { return published_.speedUnit; }
 
     // 1 when the loaded recording has only a front channel, 2 with both.
+    // The folders and channel choices of the capture and copy pages and the
+    // settings folder, as one stored text.
+    void setPathsText(const std::string& text);
+    std::string getPathsText() const;
+    const PathsSettings& paths() const { return paths_; }
+
     void setChannelsAvailable(int channels) { channels_ = channels; }
     int channelsAvailable() const { return channels_; }
 
@@ -57,6 +64,8 @@ private:
     // shown. The pages themselves are not part of the panel yet, so no page
     // opens and the panel stays closed.
     bool preparePage(int page);
+    // Paths before any text is stored.
+    static PathsSettings defaults();
 
     int page_ = Closed;
     AlertPopupDlg* alert_ = nullptr; // a child of the panel
@@ -64,6 +73,7 @@ private:
     ViewerSettingsRecord working_;
     ViewerSettingsRecord published_;
     int channels_ = 2;
+    PathsSettings paths_;
 };
 
 } // namespace kv

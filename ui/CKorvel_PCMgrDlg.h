@@ -64,14 +64,7 @@ public:
     static constexpr int kStartHeight = 238;
     static constexpr int kWheelTimer = 110;
 
-    struct Options {
-        bool passwordOn = false;
-        QString password;
-        int volumePos = 67;
-    };
-
     CKorvel_PCMgrDlg();
-    explicit CKorvel_PCMgrDlg(const Options& options);
     ~CKorvel_PCMgrDlg() override;
 
     // Shows the window and runs it until the dialog ends.
@@ -149,6 +142,8 @@ private:
     // Creation.
     void createEngine();
     void createControls();
+    void loadConfiguration();
+    void saveConfiguration();
     void enterMainMode();
     void checkPassword();
 

@@ -85,11 +85,7 @@ QString modulePath() {
     return base + QStringLiteral("/korvel-viewer/vidplay2.so");
 }
 
-CKorvel_PCMgrDlg::CKorvel_PCMgrDlg() : CKorvel_PCMgrDlg(Options{}) {}
-
-CKorvel_PCMgrDlg::CKorvel_PCMgrDlg(const Options& options)
-    : passwordOn_(options.passwordOn), password_(options.password),
-      volumePos_(options.volumePos >= 0 && options.volumePos <= 135 ? options.volumePos : 67) {
+CKorvel_PCMgrDlg::CKorvel_PCMgrDlg() {
     setWindowTitle(QStringLiteral("Korvel Viewer"));
     setWindowIcon(QIcon(QStringLiteral(":/bitmap/289.png")));
     platform::registerFonts();
@@ -99,12 +95,8 @@ CKorvel_PCMgrDlg::CKorvel_PCMgrDlg(const Options& options)
 
     createEngine();
     settingPanel_ = new SettingPopup(this);
-    // The viewer's settings as they are before any configuration is stored.
-    ViewerSettingsRecord record;
-    record.sensitivityLevel = 2;
-    record.timeZoneIndex = 21;
-    settingPanel_->setRecord(record);
     fileOpenPanel_ = new FileOpenPopup(this);
+    loadConfiguration();
 
     // Skin: the background twice (the unchanging copy and the back buffer).
     setBackground(platform::bitmap(130).isNull() ? QImage(kWidth, kHeight, QImage::Format_RGB32)
@@ -131,6 +123,7 @@ CKorvel_PCMgrDlg::CKorvel_PCMgrDlg(const Options& options)
 
 CKorvel_PCMgrDlg::~CKorvel_PCMgrDlg() {
     qApp->removeEventFilter(this);
+    saveConfiguration();
     // The engine goes before the popups its module draws into.
     engine_.reset();
     delete frontPopup_;

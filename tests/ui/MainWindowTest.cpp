@@ -5,6 +5,7 @@
 #include "CKorvel_PCMgrDlg.h"
 #include "CardGenerator.h"
 #include "Clock.h"
+#include "ConfigStore.h"
 #include "Dialogs.h"
 #include "EngineFlags.h"
 #include "Messages.h"
@@ -53,8 +54,14 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
     return true;
 }
 
+// The stored configuration the next main window starts from (empty: a first run).
+void storeConfiguration(const QString& text = QString()) {
+    ASSERT_TRUE(kv::platform::writeConfig(text));
+}
+
 // A main window in main mode, centred on the 1920 x 1080 test screen.
 std::unique_ptr<CKorvel_PCMgrDlg> mainModeWindow() {
+    storeConfiguration();
     auto w = std::make_unique<CKorvel_PCMgrDlg>();
     w->show();
     EXPECT_TRUE(waitFor([&] { return w->mainMode(); }));
@@ -67,6 +74,7 @@ QColor pixel(const QImage& image, int x, int y) {
 
 TEST(MainWindow, SplashThenCentredMainMode) {
     kv::platform::Sounds::clearLog();
+    storeConfiguration();
     CKorvel_PCMgrDlg w;
     EXPECT_EQ(w.size(), QSize(440, 238));
     EXPECT_EQ(w.pos(), QPoint((1920 - 440) / 2, (1080 - 238) / 2));
@@ -99,10 +107,9 @@ TEST(MainWindow, PasswordStartScreen) {
         bool opens;
     } cases[] = {{"0042", true}, {"0043", false}, {"42", false}};
     for (const Case& c : cases) {
-        CKorvel_PCMgrDlg::Options o;
-        o.passwordOn = true;
-        o.password = QStringLiteral("0042");
-        CKorvel_PCMgrDlg w(o);
+        storeConfiguration(QStringLiteral("2?21?0?1?0042?"
+                                          "?/media/none/?/media/none/EventMovie/?67?"));
+        CKorvel_PCMgrDlg w;
         w.show();
         QTest::qWait(50);
         EXPECT_FALSE(w.mainMode());
@@ -522,6 +529,47 @@ TEST(MainWindow, BrokenRecordingsShowANotificationAndPlaybackGoesOn) {
     EXPECT_TRUE(waitFor([&] { return w->engine()->current()->StateId() == 1; }));
 }
 
+TEST(MainWindow, ConfigurationSurvivesARestart) {
+    kv::cardgen::CardOptions o;
+    o.outDir = scratch("remembered-card");
+    o.normalCount = 2;
+    o.eventCount = 1;
+    o.seconds = 1;
+    o.fps = 2;
+    kv::cardgen::generateCard(o);
+    const QString card = QString::fromStdString(o.outDir.string()) + "/";
+    {
+        // A first run: the defaults, and the card chosen by the user.
+        storeConfiguration();
+        CKorvel_PCMgrDlg w;
+        EXPECT_EQ(w.volumePos(), 67);
+        EXPECT_EQ(w.settingPanel()->getRecord().timeZoneIndex, 21);
+        EXPECT_EQ(w.settingPanel()->getRecord().sensitivityLevel, 2);
+        w.fileOpenPanel()->setCardFolder(card.toStdString());
+        w.fileOpenPanel()->setEventFolder((card + "EventMovie/").toStdString());
+    }
+    const QString saved = kv::platform::readConfig();
+    EXPECT_TRUE(
+        saved.startsWith(QStringLiteral("2?21?0?0???") + card + "?" + card + "EventMovie/?67?"))
+        << saved.toStdString();
+    EXPECT_TRUE(saved.endsWith(QStringLiteral("??")));
+    {
+        // The next start scans the remembered card into the playlist.
+        CKorvel_PCMgrDlg w;
+        EXPECT_EQ(w.playlist().count(), 3);
+        EXPECT_EQ(w.fileOpenPanel()->cardFolder(), card.toStdString());
+    }
+    // Stored values out of range come back as the defaults say.
+    storeConfiguration(QStringLiteral("9?3?2?0???") + card + "?" + card + "EventMovie/?200?");
+    {
+        CKorvel_PCMgrDlg w;
+        EXPECT_EQ(w.volumePos(), 67);
+        EXPECT_EQ(w.settingPanel()->getRecord().sensitivityLevel, 5);
+        EXPECT_EQ(w.settingPanel()->getRecord().timeZoneIndex, 3);
+        EXPECT_EQ(w.speedUnit(), 2);
+    }
+}
+
 TEST(ModuleInstallation, MissingDifferentCurrentAndUnwritable) {
     const fs::path dir = scratch("install");
     const QString path = QString::fromStdString((dir / "sub" / "vidplay2.so").string());
@@ -596,6 +644,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             QByteArray("offscreen:configfile=") + QByteArray::fromStdString(config.string()));
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString((root / "data").string()));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((root / "config").string()));
     QApplication app(argc, argv);
     kv::initResources();
     kv::platform::Clock::setScale(0.01);

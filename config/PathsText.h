@@ -1,0 +1,29 @@
+// The settings panel's folders and channel choices as one stored text: the
+// capture folder and its front and rear flags, the copy folder and its flags,
+// and the settings folder, each followed by "?".
+#pragma once
+
+#include <string>
+
+namespace kv {
+
+struct PathsSettings {
+    std::string captureFolder;
+    bool captureFront = true;
+    bool captureRear = true;
+    std::string copyFolder;
+    bool copyFront = true;
+    bool copyRear = true;
+    std::string settingsFolder;
+};
+
+// The values before anything is stored: captures and copies go to
+// `tempFolder`, the settings folder is `driveRoot` + "Setup/".
+PathsSettings defaultPaths(const std::string& tempFolder, const std::string& driveRoot);
+
+// Reads the fields present; an empty folder falls back to its default, a flag
+// is set when its number is not 0.
+PathsSettings parsePathsText(const std::string& text, const PathsSettings& defaults);
+std::string buildPathsText(const PathsSettings& paths);
+
+} // namespace kv

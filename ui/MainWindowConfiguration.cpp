@@ -1,0 +1,40 @@
+// The viewer's configuration: read when the main window is made, written when
+// it goes.
+#include "CKorvel_PCMgrDlg.h"
+
+#include "ConfigStore.h"
+#include "MountTable.h"
+#include "SettingPopup.h"
+#include "ViewerConfiguration.h"
+
+#include <filesystem>
+
+namespace kv {
+
+void CKorvel_PCMgrDlg::loadConfiguration() {
+    const MountTable mounts = MountTable::fromSystem();
+    const std::string driveRoot = mounts.mountPointOf(std::filesystem::current_path().string());
+    ViewerConfiguration c = parseConfiguration(platform::readConfig().toStdString(), driveRoot);
+    c.record.sensitivityLevel = std::clamp(c.record.sensitivityLevel, 0, 5);
+    settingPanel_->setRecord(c.record);
+    passwordOn_ = c.record.passwordUse != 0;
+    password_ = QString::fromLatin1(c.record.password, int(strnlen(c.record.password, 5)));
+    volumePos_ = c.volumePos;
+    fileOpenPanel_->setCardFolder(c.cardFolder);
+    fileOpenPanel_->setEventFolder(c.eventFolder);
+    if (c.pathsText)
+        settingPanel_->setPathsText(*c.pathsText);
+}
+
+void CKorvel_PCMgrDlg::saveConfiguration() {
+    ViewerConfiguration c;
+    c.record = settingPanel_->getRecord();
+    c.cardFolder = fileOpenPanel_->cardFolder();
+    c.eventFolder = fileOpenPanel_->eventFolder();
+    c.volumePos = volumePos_;
+    c.pathsText = settingPanel_->getPathsText();
+    platform::writeConfig(QString::fromStdString(
+        buildConfiguration(c, MountTable::fromSystem().mountPointOf(c.cardFolder))));
+}
+
+} // namespace kv

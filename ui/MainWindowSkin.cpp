@@ -319,22 +319,22 @@ void CKorvel_PCMgrDlg::drawHeadingNeedle(QPainter& p) {
 
 void CKorvel_PCMgrDlg::updateHoverLabel(QPoint globalPos) {
     int label = 0;
-    const HoverSpec* spec = nullptr;
+    const HoverSpec* hovered = nullptr;
     for (size_t i = 0; i < std::size(kHoverLabels); ++i) {
         platform::BitmapButton* b = buttons_[kHoverLabels[i].id];
         if (b->isVisible() && b->rect().contains(b->mapFromGlobal(globalPos))) {
             label = int(i) + 1;
-            spec = &kHoverLabels[i];
+            hovered = &kHoverLabels[i];
         }
     }
     if (label == hoverLabel_)
         return;
     restore(layout::kHoverLabel);
-    if (spec) {
+    if (hovered) {
         QPainter p(&backBuffer());
         p.setFont(titleFont_);
-        p.setPen(spec->colour);
-        platform::drawTextAt(p, 600, 52, QString::fromLatin1(spec->text));
+        p.setPen(hovered->colour);
+        platform::drawTextAt(p, 600, 52, QString::fromLatin1(hovered->text));
     }
     hoverLabel_ = label;
     update(layout::kHoverLabel);

@@ -1,0 +1,252 @@
+#include "IniFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kv {
+
+namespace {
+
+constexpr std::size_t npos = std::string::npos;
+
+std::string_view trimBlanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The name of a "[Section]" line, or nothing for any other line.
+std::optional<std::string_view> sectionName(std::string_view body) {
+    const std::string_view line = trimBlanks(body);
+    if (line.empty() || line.front() != '[') {
+        return std::nullopt;
+    }
+    const std::size_t close = line.find(']');
+    return trimBlanks(line.substr(1, close == npos ? npos : close - 1));
+}
+
+bool isComment(std::string_view body) {
+    const std::string_view line = trimBlanks(body);
+    return !line.empty() && line.front() == ';';
+}
+
+bool writeAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+IniFile::IniFile(std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t newline = text.find('\n');
+        std::string_view piece = text.substr(0, newline);
+        Line line;
+        if (newline == npos) {
+            text = {};
+        } else {
+            text.remove_prefix(newline + 1);
+            line.ending = "\n";
+            if (!piece.empty() && piece.back() == '\r') {
+                piece.remove_suffix(1);
+                line.ending = "\r\n";
+            }
+        }
+        line.body = piece;
+        lines_.push_back(std::move(line));
+    }
+}
+
+std::optional<IniFile> IniFile::read(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) {
+            break;
+        }
+        text.append(buffer, std::size_t(n));
+    }
+    ::close(fd);
+    return IniFile(text);
+}
+
+IniFile IniFile::readOrEmpty(const std::filesystem::path& path) {
+    return read(path).value_or(IniFile());
+}
+
+std::size_t IniFile::findSection(std::string_view section) const {
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const auto name = sectionName(lines_[i].body);
+        if (name && sameName(*name, trimBlanks(section))) {
+            return i;
+        }
+    }
+    return npos;
+}
+
+std::size_t IniFile::findKey(std::size_t header, std::string_view key, std::size_t& end) const {
+    std::size_t found = npos;
+    end = header + 1;
+    for (std::size_t i = header + 1; i < lines_.size() && !sectionName(lines_[i].body); ++i) {
+        const std::string_view body = lines_[i].body;
+        if (trimBlanks(body).empty() || isComment(body)) {
+            continue;
+        }
+        end = i + 1;
+        const std::size_t equals = body.find('=');
+        if (found == npos && equals != npos &&
+            sameName(trimBlanks(body.substr(0, equals)), trimBlanks(key))) {
+            found = i;
+        }
+    }
+    return found;
+}
+
+std::string IniFile::value(std::string_view section, std::string_view key) const {
+    const std::size_t header = findSection(section);
+    if (header == npos) {
+        return {};
+    }
+    std::size_t end = 0;
+    const std::size_t at = findKey(header, key, end);
+    if (at == npos) {
+        return {};
+    }
+    const std::string& body = lines_[at].body;
+    return body.substr(body.find('=') + 1);
+}
+
+std::string IniFile::newLineEnding() const {
+    for (const Line& line : lines_) {
+        if (!line.ending.empty()) {
+            return line.ending;
+        }
+    }
+    return "\r\n";
+}
+
+void IniFile::setValue(std::string_view section, std::string_view key, std::string_view value) {
+    value = value.substr(0, value.find_first_of("\r\n"));
+    const std::string ending = newLineEnding();
+    const auto insert = [&](std::size_t at, std::string body) {
+        if (at > 0 && lines_[at - 1].ending.empty()) {
+            lines_[at - 1].ending = ending;
+        }
+        lines_.insert(lines_.begin() + std::ptrdiff_t(at), Line{std::move(body), ending});
+    };
+
+    const std::size_t header = findSection(section);
+    if (header == npos) {
+        insert(lines_.size(), "[" + std::string(section) + "]");
+        insert(lines_.size(), std::string(key) + "=" + std::string(value));
+        return;
+    }
+    std::size_t end = 0;
+    const std::size_t at = findKey(header, key, end);
+    if (at == npos) {
+        insert(end, std::string(key) + "=" + std::string(value));
+        return;
+    }
+    std::string& body = lines_[at].body;
+    body.replace(body.find('=') + 1, npos, value);
+}
+
+std::string IniFile::text() const {
+    std::string text;
+    for (const Line& line : lines_) {
+        text += line.body;
+        text += line.ending;
+    }
+    return text;
+}
+
+bool IniFile::write(const std::filesystem::path& path) const {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path target = path;
+    if (fs::is_symlink(path, error)) {
+        target = fs::canonical(path, error);
+        if (error) {
+            return false;
+        }
+    }
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+
+    // A name of our own next to the target, so that the rename stays within one file system.
+    static std::atomic<unsigned> serial{0};
+    fs::path temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) +
+                              "." + std::to_string(serial++) + ".tmp");
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            return false;
+        }
+    }
+    if (fd < 0) {
+        return false;
+    }
+
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0) {
+        ::fchmod(fd, old.st_mode & 07777); // may be refused (FAT cards); not a failure
+    }
+    bool done = writeAll(fd, text()) && ::fsync(fd) == 0;
+    done = ::close(fd) == 0 && done;
+    done = done && ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!done) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // Make the rename itself durable; the new file is complete either way.
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+} // namespace kv

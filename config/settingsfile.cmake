@@ -1,0 +1,7 @@
+# The recorder's settings file on the card and the INI reader and writer under
+# it (plain C++, also in the builds without Qt).
+add_library(kvsettingsfile STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/DeviceSettingsFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/IniFile.cpp)
+target_include_directories(kvsettingsfile PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(kvsettingsfile PUBLIC kvrecordings)

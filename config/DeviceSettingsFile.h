@@ -21,21 +21,22 @@ struct DeviceSettings {
     std::string vehicleNumber;    // the vehicle-number field's text
     std::string driverName;       // the driver-name field's text
 
-    uint8_t warningMentUse = 1;  // 0, 1
-    uint8_t frontHorizontal = 0; // mirror flags, 0, 1
-    uint8_t frontVertical = 0;   //
-    uint8_t rearHorizontal = 0;  //
-    uint8_t rearVertical = 0;    //
-    int8_t frontFps = 2;         // 0 Low, 1 Mid, 2 High
-    int8_t rearFps = 2;          //
-    int8_t frontBitRate = 1;     // 0 Low, 1 High
-    int8_t rearBitRate = 1;      //
-    int8_t rearCamUsed = 0;      // 0 front only ("1CH"), 1 both ("2CH")
-    int8_t autoParking = 0;      // OFF, 5, 10, 15 minutes
-    int8_t autoGain = 0;         // 2X ... 32X
-    int8_t metering = 0;         // FULL, C 1/2, C 1/4, L 3/4
-    int8_t brightness = 0;       // 0 ... 9
-    int8_t contrast = 0;         // 0 ... 9
+    uint8_t warningMentUse = 1; // 0, 1: the recorder speaks warnings
+    // Mirror flags, 0 or 1: front (1CH) and rear (2CH), left-right and up-down.
+    uint8_t frontHorizontal = 0;
+    uint8_t frontVertical = 0;
+    uint8_t rearHorizontal = 0;
+    uint8_t rearVertical = 0;
+    int8_t frontFps = 2;     // 0 Low, 1 Mid, 2 High
+    int8_t rearFps = 2;      // 0 Low, 1 Mid, 2 High
+    int8_t frontBitRate = 1; // 0 Low, 1 High
+    int8_t rearBitRate = 1;  // 0 Low, 1 High
+    int8_t rearCamUsed = 0;  // 0 front only ("1CH"), 1 both ("2CH")
+    int8_t autoParking = 0;  // OFF, 5, 10, 15 minutes
+    int8_t autoGain = 0;     // 2X, 4X, 8X, 16X, 32X
+    int8_t metering = 0;     // FULL, C 1/2, C 1/4, L 3/4
+    int8_t brightness = 0;   // 0 ... 9
+    int8_t contrast = 0;     // 0 ... 9
 
     bool operator==(const DeviceSettings&) const = default;
 };

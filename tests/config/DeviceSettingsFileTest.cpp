@@ -151,6 +151,7 @@ struct ReadBackCase {
     const char* name;
     const char* file;
     void (*expect)(DeviceSettings&); // changes to missingValues()
+    friend void PrintTo(const ReadBackCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class DeviceReadBack : public testing::TestWithParam<ReadBackCase> {};
@@ -338,6 +339,7 @@ struct StartupCase {
     const char* file; // nullptr: no file
     int32_t level, index;
     int32_t expectedLevel, expectedIndex;
+    friend void PrintTo(const StartupCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class StartupRead : public testing::TestWithParam<StartupCase> {};

@@ -13,6 +13,7 @@ struct ReadCase {
     const char* section;
     const char* key;
     const char* expected;
+    friend void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class IniRead : public testing::TestWithParam<ReadCase> {};
@@ -48,6 +49,7 @@ struct WriteCase {
     const char* key;
     const char* value;
     const char* after;
+    friend void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class IniWrite : public testing::TestWithParam<WriteCase> {};

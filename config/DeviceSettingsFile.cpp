@@ -119,15 +119,18 @@ std::string fixedValueText(double value) {
     char buffer[64];
     const auto end =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2).ptr;
-    return " " + std::string(buffer, end) + " ;";
+    return textValueText(std::string_view(buffer, std::size_t(end - buffer)));
 }
 
 std::string intValueText(int64_t value) {
-    return " " + std::to_string(value) + " ;";
+    return textValueText(std::to_string(value));
 }
 
 std::string textValueText(std::string_view text) {
-    return " " + std::string(text) + " ;";
+    std::string value(" ");
+    value += text;
+    value += " ;";
+    return value;
 }
 
 GThresholds gThresholds(int32_t level) {

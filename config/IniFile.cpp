@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <initializer_list>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +50,14 @@ bool isComment(std::string_view body) {
     return !line.empty() && line.front() == ';';
 }
 
+std::string joined(std::initializer_list<std::string_view> pieces) {
+    std::string text;
+    for (const std::string_view piece : pieces) {
+        text += piece;
+    }
+    return text;
+}
+
 bool writeAll(int fd, const std::string& text) {
     std::size_t done = 0;
     while (done < text.size()) {
@@ -70,19 +79,16 @@ IniFile::IniFile(std::string_view text) {
     while (!text.empty()) {
         const std::size_t newline = text.find('\n');
         std::string_view piece = text.substr(0, newline);
-        Line line;
+        std::string_view ending;
         if (newline == npos) {
             text = {};
         } else {
             text.remove_prefix(newline + 1);
-            line.ending = "\n";
-            if (!piece.empty() && piece.back() == '\r') {
-                piece.remove_suffix(1);
-                line.ending = "\r\n";
-            }
+            const bool crlf = !piece.empty() && piece.back() == '\r';
+            piece.remove_suffix(crlf ? 1 : 0);
+            ending = crlf ? "\r\n" : "\n";
         }
-        line.body = piece;
-        lines_.push_back(std::move(line));
+        lines_.push_back(Line{std::string(piece), std::string(ending)});
     }
 }
 
@@ -178,14 +184,14 @@ void IniFile::setValue(std::string_view section, std::string_view key, std::stri
 
     const std::size_t header = findSection(section);
     if (header == npos) {
-        insert(lines_.size(), "[" + std::string(section) + "]");
-        insert(lines_.size(), std::string(key) + "=" + std::string(value));
+        insert(lines_.size(), joined({"[", section, "]"}));
+        insert(lines_.size(), joined({key, "=", value}));
         return;
     }
     std::size_t end = 0;
     const std::size_t at = findKey(header, key, end);
     if (at == npos) {
-        insert(end, std::string(key) + "=" + std::string(value));
+        insert(end, joined({key, "=", value}));
         return;
     }
     std::string& body = lines_[at].body;
@@ -218,8 +224,9 @@ bool IniFile::write(const std::filesystem::path& path) const {
     fs::path temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) +
-                              "." + std::to_string(serial++) + ".tmp");
+        temporary =
+            folder / joined({".", target.filename().string(), ".", std::to_string(::getpid()), ".",
+                             std::to_string(serial++), ".tmp"});
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) {
             return false;

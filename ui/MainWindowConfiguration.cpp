@@ -3,6 +3,7 @@
 #include "CKorvel_PCMgrDlg.h"
 
 #include "ConfigStore.h"
+#include "DeviceSettingsFile.h"
 #include "MountTable.h"
 #include "SettingPopup.h"
 #include "ViewerConfiguration.h"
@@ -14,7 +15,14 @@ namespace kv {
 void CKorvel_PCMgrDlg::loadConfiguration() {
     const MountTable mounts = MountTable::fromSystem();
     const std::string driveRoot = mounts.mountPointOf(std::filesystem::current_path().string());
-    ViewerConfiguration c = parseConfiguration(platform::readConfig().toStdString(), driveRoot);
+    const std::string stored = platform::readConfig().toStdString();
+    ViewerConfiguration c = parseConfiguration(stored, driveRoot);
+    // The recorder's own sensitivity and time zone, from the settings file on
+    // the card that holds the remembered event folder.
+    if (stored.empty() || c.hasEventFolder)
+        readStartupSettings(
+            startupSettingsPath(mounts, c.eventFolder, std::filesystem::current_path().string()),
+            c.record.sensitivityLevel, c.record.timeZoneIndex);
     c.record.sensitivityLevel = std::clamp(c.record.sensitivityLevel, 0, 5);
     settingPanel_->setRecord(c.record);
     passwordOn_ = c.record.passwordUse != 0;

@@ -131,6 +131,17 @@ bool CKorvel_PCMgrDlg::eventFilter(QObject* watched, QEvent* event) {
 bool CKorvel_PCMgrDlg::filterKey(QKeyEvent* event) {
     if (event->modifiers() & Qt::AltModifier)
         return false;
+    // The start screen knows only the password box: Enter checks the
+    // password, every other key goes to the box.
+    const bool inPasswordBox =
+        passwordEdit_ && passwordEdit_->isVisible() && focusWidget() == passwordEdit_;
+    if (!mainMode_) {
+        if (inPasswordBox && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+            checkPassword();
+            return true;
+        }
+        return event->key() == Qt::Key_Escape || !inPasswordBox;
+    }
     switch (event->key()) {
     case Qt::Key_Tab:
         if (loaded_ && engine_)
@@ -138,7 +149,7 @@ bool CKorvel_PCMgrDlg::filterKey(QKeyEvent* event) {
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (passwordEdit_ && passwordEdit_->hasFocus() && passwordEdit_->isVisible()) {
+        if (inPasswordBox) {
             checkPassword();
         } else if (!playlist_.empty()) {
             platform::Sounds::playAsync(284);

@@ -334,6 +334,7 @@ void CKorvel_PCMgrDlg::updateHoverLabel(QPoint globalPos) {
         QPainter p(&backBuffer());
         p.setFont(titleFont_);
         p.setPen(hovered->colour);
+        p.setClipRect(layout::kHoverLabel); // never under the buttons beside it
         platform::drawTextAt(p, 600, 52, QString::fromLatin1(hovered->text));
     }
     hoverLabel_ = label;

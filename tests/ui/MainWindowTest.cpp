@@ -102,29 +102,41 @@ TEST(MainWindow, SplashThenCentredMainMode) {
 }
 
 TEST(MainWindow, PasswordStartScreen) {
+    kv::cardgen::CardOptions card;
+    card.outDir = scratch("password-card");
+    card.normalCount = 1;
+    card.seconds = 1;
+    card.fps = 2;
+    kv::cardgen::generateCard(card);
+    const QString folder = QString::fromStdString(card.outDir.string()) + "/";
     struct Case {
         const char* typed;
         bool opens;
     } cases[] = {{"0042", true}, {"0043", false}, {"42", false}};
     for (const Case& c : cases) {
-        storeConfiguration(QStringLiteral("2?21?0?1?0042?"
-                                          "?/media/none/?/media/none/EventMovie/?67?"));
+        storeConfiguration(QStringLiteral("2?21?0?1?0042?") + "?" + folder + "?" + folder +
+                           "EventMovie/?67?");
         CKorvel_PCMgrDlg w;
         w.show();
         QTest::qWait(50);
         EXPECT_FALSE(w.mainMode());
         EXPECT_EQ(w.size(), QSize(440, 238));
+        EXPECT_EQ(w.playlist().count(), 1) << "the remembered card is in the playlist";
         ASSERT_NE(w.passwordEdit(), nullptr);
         EXPECT_TRUE(w.passwordEdit()->isVisible());
-        // Only digits, at most four of them.
+        EXPECT_EQ(w.focusWidget(), w.passwordEdit());
+        // Only digits, at most four of them; keys on the start screen play nothing.
         QTest::keyClicks(w.passwordEdit(), QStringLiteral("9x87654"));
         EXPECT_EQ(w.passwordEdit()->text(), QStringLiteral("9876"));
         EXPECT_EQ(w.passwordEdit()->echoMode(), QLineEdit::Password);
+        QTest::keyClick(&w, Qt::Key_Space);
+        EXPECT_FALSE(w.loaded());
         w.passwordEdit()->clear();
         QTest::keyClicks(w.passwordEdit(), QString::fromLatin1(c.typed));
         QTest::keyClick(w.passwordEdit(), Qt::Key_Return);
         EXPECT_EQ(w.mainMode(), c.opens) << c.typed;
         EXPECT_EQ(w.ended(), !c.opens) << c.typed;
+        EXPECT_FALSE(w.loaded()) << "Enter checked the password and played nothing";
         if (c.opens) {
             EXPECT_EQ(w.size(), QSize(1020, 780));
             EXPECT_FALSE(w.passwordEdit()->isVisible());

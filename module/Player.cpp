@@ -132,6 +132,15 @@ bool Player::createPlayer() {
         {"osd-level", "0"},
         {"audio-display", "no"},
         {"cover-art-auto", "no"},
+        // The stacked picture is converted to BGRX once, by libswscale's
+        // unscaled YUV-to-RGB path at the end of the filter chain, so that the
+        // software renderer only copies it into the render buffer (libswscale
+        // copies a picture of the target format and size as it is). Leaving
+        // the conversion to the renderer (zimg plus mpv's repacking, or mpv's
+        // libswscale path with its accurate rounding) cost about a quarter of
+        // the module's CPU time at 720p.
+        {"vf", "lavfi=[format=bgr0]"},
+        {"sws-allow-zimg", "no"},
     };
     for (const auto& option : options) {
         if (mpv_set_option_string(mpv_, option[0], option[1]) < 0) {

@@ -72,6 +72,13 @@ QColor pixel(const QImage& image, int x, int y) {
     return QColor(image.pixel(x, y));
 }
 
+// One wheel step of `delta` (120 is a notch away from the user) at a point of the window.
+void wheel(QWidget* w, QPoint at, int delta) {
+    QWheelEvent e(QPointF(at), QPointF(w->mapToGlobal(at)), QPoint(), QPoint(0, delta),
+                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w, &e);
+}
+
 TEST(MainWindow, SplashThenCentredMainMode) {
     kv::platform::Sounds::clearLog();
     storeConfiguration();
@@ -214,15 +221,9 @@ TEST(MainWindow, WheelNotchesCoalesceAndEscapeNeverCloses) {
     auto w = mainModeWindow();
     const int volume = w->volumePos();
     const QPoint inVolume(900, 490);
-    for (int i = 0; i < 3; ++i) {
-        QWheelEvent e(QPointF(inVolume), QPointF(w->mapToGlobal(inVolume)), QPoint(),
-                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(w.get(), &e);
-    }
-    // A notch of another size counts for nothing.
-    QWheelEvent odd(QPointF(inVolume), QPointF(w->mapToGlobal(inVolume)), QPoint(), QPoint(0, 60),
-                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(w.get(), &odd);
+    for (int i = 0; i < 3; ++i)
+        wheel(w.get(), inVolume, 120);
+    wheel(w.get(), inVolume, 60); // a step of another size counts for nothing
     EXPECT_EQ(w->lastWheelCount(), 0) << "nothing acts before the timer";
     ASSERT_TRUE(waitFor([&] { return w->lastWheelCount() != 0; }, 2000));
     EXPECT_EQ(w->lastWheelCount(), 3);
@@ -415,11 +416,8 @@ TEST(Playlist, PagesKeysWheelAndRows) {
 
     // Two wheel notches towards the user move the selection down by two, once.
     QTest::keyClick(w.get(), Qt::Key_Home);
-    for (int i = 0; i < 2; ++i) {
-        QWheelEvent e(QPointF(700, 600), QPointF(w->mapToGlobal(QPoint(700, 600))), QPoint(),
-                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(w.get(), &e);
-    }
+    for (int i = 0; i < 2; ++i)
+        wheel(w.get(), QPoint(700, 600), -120);
     ASSERT_TRUE(waitFor([&] { return w->lastWheelCount() == -2; }, 2000));
     EXPECT_EQ(list.selected(), 2);
 

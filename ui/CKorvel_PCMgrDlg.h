@@ -167,6 +167,10 @@ private:
 
     // Messages.
     void showVideoPopup(int channel);
+    // Channel 1 front, 2 rear: its popup back at its normal place, 650 x 520.
+    void showPopupWindowed(int channel);
+    // The channel's video now lives in its popup; the engine draws there.
+    void popupShown(int channel);
     void videoPopupClosed(int channel);
     void playerFailed();
     void playNext(uintptr_t wParam, intptr_t lParam);

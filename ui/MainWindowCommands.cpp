@@ -283,45 +283,48 @@ void CKorvel_PCMgrDlg::showVideoPopup(int channel) {
     const bool front = channel == 1;
     ui::ViewerState& shared = ui::viewerState();
     QPointer<VideoPopup>& popup = front ? frontPopup_ : rearPopup_;
-    bool& inPopup = front ? frontInPopup_ : rearInPopup_;
+    const bool inPopup = front ? frontInPopup_ : rearInPopup_;
     bool& full = front ? shared.frontFullScreen : shared.rearFullScreen;
-    const int engineChannel = front ? 0 : 1;
     if (!popup)
         popup = front ? static_cast<VideoPopup*>(new VideoPopupLeft(this))
                       : static_cast<VideoPopup*>(new VideoPopupRight(this));
-    auto storePopup = [&] {
-        if (front)
-            engine_->setFrontPopupWindow(popup.data());
-        else
-            engine_->setRearPopupWindow(popup.data());
-    };
     if (!inPopup) {
         full = false;
         popup->place(windowPlacement_, engine_.get());
         popup->setVisible(true);
-        storePopup();
-        engine_->current()->SetPopupVideoRect(engineChannel, 5, 35, 640, 480);
+        popupShown(channel);
+        engine_->current()->SetPopupVideoRect(channel - 1, 5, 35, 640, 480);
         engine_->current()->RefreshVideo(channel);
         eraseArea(front ? layout::kFrontVideo : layout::kRearVideo);
     } else if (full) {
-        full = false;
-        popup->showWindowed();
-        storePopup();
-        engine_->current()->SetPopupVideoRect(engineChannel, 5, 35, 640, 480);
+        showPopupWindowed(channel);
     } else {
         screen_ = platform::desktopSize();
         shared.screen = screen_;
         full = true;
         popup->showFullScreen(screen_);
-        storePopup();
-        engine_->current()->SetPopupVideoRect(engineChannel, 0, 0, screen_.width(),
-                                              screen_.height());
+        popupShown(channel);
+        engine_->current()->SetPopupVideoRect(channel - 1, 0, 0, screen_.width(), screen_.height());
     }
-    inPopup = true;
-    if (front)
+}
+
+void CKorvel_PCMgrDlg::showPopupWindowed(int channel) {
+    (channel == 1 ? ui::viewerState().frontFullScreen : ui::viewerState().rearFullScreen) = false;
+    (channel == 1 ? frontPopup_ : rearPopup_)->showWindowed();
+    popupShown(channel);
+    engine_->current()->SetPopupVideoRect(channel - 1, 5, 35, 640, 480);
+}
+
+void CKorvel_PCMgrDlg::popupShown(int channel) {
+    if (channel == 1) {
+        frontInPopup_ = true;
+        engine_->setFrontPopupWindow(frontPopup_.data());
         engine_->setFrontPopupShown(true);
-    else
+    } else {
+        rearInPopup_ = true;
+        engine_->setRearPopupWindow(rearPopup_.data());
         engine_->setRearPopupShown(true);
+    }
 }
 
 void CKorvel_PCMgrDlg::videoPopupClosed(int channel) {

@@ -45,25 +45,12 @@ void CKorvel_PCMgrDlg::loadSelected() {
     if (!engine_ || loadBusy_ || playlist_.empty())
         return;
     loadBusy_ = true;
-    ui::ViewerState& shared = ui::viewerState();
-    for (int channel : {0, 1}) {
-        bool& full = channel == 0 ? shared.frontFullScreen : shared.rearFullScreen;
-        VideoPopup* popup = channel == 0 ? frontPopup_.data() : rearPopup_.data();
-        if (!full || !popup)
-            continue;
-        full = false;
-        popup->showWindowed();
-        if (channel == 0) {
-            engine_->setFrontPopupWindow(popup);
-            frontInPopup_ = true;
-            engine_->setFrontPopupShown(true);
-        } else {
-            engine_->setRearPopupWindow(popup);
-            rearInPopup_ = true;
-            engine_->setRearPopupShown(true);
-        }
-        engine_->current()->SetPopupVideoRect(channel, 5, 35, 640, 480);
-    }
+    // A popup left in full screen goes back to its window for the new recording.
+    const ui::ViewerState& shared = ui::viewerState();
+    if (shared.frontFullScreen && frontPopup_)
+        showPopupWindowed(1);
+    if (shared.rearFullScreen && rearPopup_)
+        showPopupWindowed(2);
     timelinePos_ = 0;
     shownPosition_.reset();
     lastSample_ = -1;

@@ -42,6 +42,16 @@ fs::path scratch(const std::string& name) {
     return p;
 }
 
+// Options for a small generated card in a scratch folder of its own.
+kv::cardgen::CardOptions cardOptions(const std::string& name, int normal, int seconds, int fps) {
+    kv::cardgen::CardOptions o;
+    o.outDir = scratch(name);
+    o.normalCount = normal;
+    o.seconds = seconds;
+    o.fps = fps;
+    return o;
+}
+
 bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
     QElapsedTimer t;
     t.start();
@@ -109,11 +119,7 @@ TEST(MainWindow, SplashThenCentredMainMode) {
 }
 
 TEST(MainWindow, PasswordStartScreen) {
-    kv::cardgen::CardOptions card;
-    card.outDir = scratch("password-card");
-    card.normalCount = 1;
-    card.seconds = 1;
-    card.fps = 2;
+    kv::cardgen::CardOptions card = cardOptions("password-card", 1, 1, 2);
     kv::cardgen::generateCard(card);
     const QString folder = QString::fromStdString(card.outDir.string()) + "/";
     struct Case {
@@ -253,11 +259,7 @@ QColor average(const QImage& image, const QRect& r) {
 }
 
 TEST(MainWindow, PlaysAGeneratedPairInItsVideoAreasAndStopsOnClose) {
-    kv::cardgen::CardOptions o;
-    o.outDir = scratch("play-card");
-    o.normalCount = 1;
-    o.seconds = 8;
-    o.fps = 10;
+    kv::cardgen::CardOptions o = cardOptions("play-card", 1, 8, 10);
     const kv::cardgen::Card card = kv::cardgen::generateCard(o);
 
     auto w = mainModeWindow();
@@ -304,12 +306,8 @@ bool digitAt(CKorvel_PCMgrDlg& w, int x, int digit) {
 }
 
 TEST(MainWindow, CardToPlayingTelemetry) {
-    kv::cardgen::CardOptions o;
-    o.outDir = scratch("telemetry-card");
-    o.normalCount = 2;
+    kv::cardgen::CardOptions o = cardOptions("telemetry-card", 2, 4, 10);
     o.eventCount = 1;
-    o.seconds = 4;
-    o.fps = 10;
     o.samplesPerSecond = 2;
     o.start = "20240315_235958"; // the drive crosses midnight UTC
     const kv::cardgen::Card card = kv::cardgen::generateCard(o);
@@ -430,11 +428,7 @@ TEST(Playlist, PagesKeysWheelAndRows) {
 }
 
 TEST(Playlist, SlidersTimesAndPlayNextFromThePanel) {
-    kv::cardgen::CardOptions o;
-    o.outDir = scratch("slider-card");
-    o.normalCount = 1;
-    o.seconds = 45;
-    o.fps = 2;
+    kv::cardgen::CardOptions o = cardOptions("slider-card", 1, 45, 2);
     const kv::cardgen::Card card = kv::cardgen::generateCard(o);
 
     auto w = mainModeWindow();
@@ -509,11 +503,7 @@ TEST(MainWindow, VideoPopupsShowToggleFullScreenAndHandBack) {
 }
 
 TEST(MainWindow, BrokenRecordingsShowANotificationAndPlaybackGoesOn) {
-    kv::cardgen::CardOptions o;
-    o.outDir = scratch("broken-card");
-    o.normalCount = 4;
-    o.seconds = 2;
-    o.fps = 5;
+    kv::cardgen::CardOptions o = cardOptions("broken-card", 4, 2, 5);
     o.broken = {kv::cardgen::Broken::Front1024, kv::cardgen::Broken::NoUdat,
                 kv::cardgen::Broken::Truncated};
     const kv::cardgen::Card card = kv::cardgen::generateCard(o);
@@ -540,12 +530,8 @@ TEST(MainWindow, BrokenRecordingsShowANotificationAndPlaybackGoesOn) {
 }
 
 TEST(MainWindow, ConfigurationSurvivesARestart) {
-    kv::cardgen::CardOptions o;
-    o.outDir = scratch("remembered-card");
-    o.normalCount = 2;
+    kv::cardgen::CardOptions o = cardOptions("remembered-card", 2, 1, 2);
     o.eventCount = 1;
-    o.seconds = 1;
-    o.fps = 2;
     kv::cardgen::generateCard(o);
     const QString card = QString::fromStdString(o.outDir.string()) + "/";
     {

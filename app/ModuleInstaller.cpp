@@ -1,4 +1,4 @@
-#include "ModuleInstaller.h"
+#include "app/ModuleInstaller.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "CKorvel_PCMgrApp.h"
-#include "Resources.h"
+#include "app/CKorvel_PCMgrApp.h"
+#include "resources/Resources.h"
 
 #include <QApplication>
 

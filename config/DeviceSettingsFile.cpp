@@ -1,6 +1,6 @@
-#include "DeviceSettingsFile.h"
+#include "config/DeviceSettingsFile.h"
 
-#include "IniFile.h"
+#include "config/IniFile.h"
 
 #include <algorithm>
 #include <charconv>

@@ -3,7 +3,7 @@
 // the viewer reads and rewrites it.
 #pragma once
 
-#include "MountTable.h"
+#include "recordings/MountTable.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "PathsText.h"
+#include "config/PathsText.h"
 
 #include <charconv>
 

@@ -1,7 +1,7 @@
-#include "SettingPopup.h"
+#include "config/SettingPopup.h"
 
-#include "AlertPopupDlg.h"
-#include "MountTable.h"
+#include "ui/AlertPopupDlg.h"
+#include "recordings/MountTable.h"
 
 #include <QDir>
 #include <filesystem>

@@ -4,9 +4,9 @@
 // results and errors.
 #pragma once
 
-#include "PathsText.h"
-#include "ViewerSettingsRecord.h"
-#include "Window.h"
+#include "config/PathsText.h"
+#include "config/ViewerSettingsRecord.h"
+#include "platform/Window.h"
 
 #include <QRect>
 

@@ -1,4 +1,4 @@
-#include "ViewerConfiguration.h"
+#include "config/ViewerConfiguration.h"
 
 #include <algorithm>
 #include <charconv>

@@ -3,7 +3,7 @@
 // paths text, each field followed by "?".
 #pragma once
 
-#include "ViewerSettingsRecord.h"
+#include "config/ViewerSettingsRecord.h"
 
 #include <optional>
 #include <string>

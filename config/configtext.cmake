@@ -1,4 +1,3 @@
 # The viewer configuration's stored text and the settings panel's paths text (no Qt).
 add_library(kvconfigtext STATIC ${CMAKE_CURRENT_LIST_DIR}/ViewerConfiguration.cpp
                                 ${CMAKE_CURRENT_LIST_DIR}/PathsText.cpp)
-target_include_directories(kvconfigtext PUBLIC ${CMAKE_CURRENT_LIST_DIR})

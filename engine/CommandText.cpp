@@ -1,4 +1,4 @@
-#include "CommandText.h"
+#include "engine/CommandText.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "EngineFlags.h"
+#include "engine/EngineFlags.h"
 
 #include <atomic>
 

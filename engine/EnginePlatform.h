@@ -3,7 +3,7 @@
 // records what it is asked to do.
 #pragma once
 
-#include "ModuleInterface.h"
+#include "engine/ModuleInterface.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-#include "MVOXAdap.h"
+#include "engine/MVOXAdap.h"
 
-#include "CommandText.h"
-#include "EngineFlags.h"
+#include "engine/CommandText.h"
+#include "engine/EngineFlags.h"
 
 #include <algorithm>
 #include <condition_variable>

@@ -20,12 +20,12 @@
 // thread.
 #pragma once
 
-#include "AutoResetEvent.h"
-#include "EnginePlatform.h"
-#include "MVOXQ.h"
-#include "MVOXState.h"
-#include "MVOXUDAT.h"
-#include "ModuleInterface.h"
+#include "engine/AutoResetEvent.h"
+#include "engine/EnginePlatform.h"
+#include "engine/MVOXQ.h"
+#include "engine/MVOXState.h"
+#include "engine/MVOXUDAT.h"
+#include "engine/ModuleInterface.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "MVOXQ.h"
+#include "engine/MVOXQ.h"
 
 namespace kv {
 

@@ -1,6 +1,6 @@
-#include "CommandText.h"
-#include "MVOXAdap.h"
-#include "MVOXState.h"
+#include "engine/CommandText.h"
+#include "engine/MVOXAdap.h"
+#include "engine/MVOXState.h"
 
 #include <chrono>
 #include <thread>

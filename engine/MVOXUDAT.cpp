@@ -1,4 +1,4 @@
-#include "MVOXUDAT.h"
+#include "engine/MVOXUDAT.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "CommandChannel.h"
+#include "module/CommandChannel.h"
 
 #include <utility>
 

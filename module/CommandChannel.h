@@ -4,7 +4,7 @@
 // the player's event loop.
 #pragma once
 
-#include "Commands.h"
+#include "module/Commands.h"
 
 #include <deque>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "Commands.h"
+#include "module/Commands.h"
 
 #include <charconv>
 #include <cmath>

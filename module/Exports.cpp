@@ -1,7 +1,7 @@
 // The four exports of the module library, plus one diagnostic export that reads
 // a property of the running player (used by the tests and benchmarks).
-#include "ModuleInterface.h"
-#include "Player.h"
+#include "engine/ModuleInterface.h"
+#include "module/Player.h"
 
 #include <cstring>
 #include <mutex>

@@ -1,6 +1,6 @@
-#include "FilterGraph.h"
+#include "module/FilterGraph.h"
 
-#include "ModuleInterface.h"
+#include "engine/ModuleInterface.h"
 
 #include <string>
 

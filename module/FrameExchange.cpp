@@ -1,6 +1,6 @@
-#include "FrameExchange.h"
+#include "module/FrameExchange.h"
 
-#include "ModuleInterface.h"
+#include "engine/ModuleInterface.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "Player.h"
+#include "module/Player.h"
 
-#include "FilterGraph.h"
-#include "VideoWindows.h"
+#include "module/FilterGraph.h"
+#include "module/VideoWindows.h"
 
 #include <mpv/client.h>
 #include <mpv/render.h>

@@ -12,10 +12,10 @@
 // buffers, and reports 6 are sent right after it has copied the newest picture.
 #pragma once
 
-#include "CommandChannel.h"
-#include "FrameExchange.h"
-#include "ModuleInterface.h"
-#include "UserData.h"
+#include "module/CommandChannel.h"
+#include "module/FrameExchange.h"
+#include "engine/ModuleInterface.h"
+#include "module/UserData.h"
 
 #include <condition_variable>
 #include <cstdint>

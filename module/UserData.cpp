@@ -1,4 +1,4 @@
-#include "UserData.h"
+#include "module/UserData.h"
 
 #include <algorithm>
 #include <cmath>

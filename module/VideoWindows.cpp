@@ -1,6 +1,6 @@
-#include "VideoWindows.h"
+#include "module/VideoWindows.h"
 
-#include "WindowMessageEvent.h"
+#include "platform/WindowMessageEvent.h"
 
 #include <QCoreApplication>
 #include <QImage>

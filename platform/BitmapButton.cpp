@@ -1,8 +1,8 @@
-#include "BitmapButton.h"
+#include "platform/BitmapButton.h"
 
-#include "Skin.h"
-#include "Sounds.h"
-#include "Window.h"
+#include "platform/Skin.h"
+#include "platform/Sounds.h"
+#include "platform/Window.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "ConfigStore.h"
+#include "platform/ConfigStore.h"
 
 #include <QSettings>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "EditBox.h"
+#include "platform/EditBox.h"
 
 #include <QPalette>
 #include <QRegularExpressionValidator>

@@ -1,6 +1,6 @@
-#include "Messages.h"
+#include "platform/Messages.h"
 
-#include "WindowMessageEvent.h"
+#include "platform/WindowMessageEvent.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

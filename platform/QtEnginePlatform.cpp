@@ -1,6 +1,6 @@
-#include "QtEnginePlatform.h"
+#include "platform/QtEnginePlatform.h"
 
-#include "Messages.h"
+#include "platform/Messages.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -3,7 +3,7 @@
 // desktop size, message boxes and dynamic libraries.
 #pragma once
 
-#include "EnginePlatform.h"
+#include "engine/EnginePlatform.h"
 
 #include <atomic>
 

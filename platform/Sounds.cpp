@@ -1,6 +1,6 @@
-#include "Sounds.h"
+#include "platform/Sounds.h"
 
-#include "Clock.h"
+#include "platform/Clock.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "Window.h"
+#include "platform/Window.h"
 
-#include "WindowMessageEvent.h"
+#include "platform/WindowMessageEvent.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

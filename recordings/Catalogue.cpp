@@ -1,6 +1,6 @@
-#include "Catalogue.h"
+#include "recordings/Catalogue.h"
 
-#include "RecordingNames.h"
+#include "recordings/RecordingNames.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -3,7 +3,7 @@
 // their sort key, with page counts for a panel of 14 rows.
 #pragma once
 
-#include "MountTable.h"
+#include "recordings/MountTable.h"
 
 #include <array>
 #include <cstddef>

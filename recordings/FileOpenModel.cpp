@@ -1,6 +1,6 @@
-#include "FileOpenModel.h"
+#include "recordings/FileOpenModel.h"
 
-#include "RecordingNames.h"
+#include "recordings/RecordingNames.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -6,9 +6,9 @@
 // entry of a long list can be selected and added; nothing is cut off.
 #pragma once
 
-#include "Catalogue.h"
-#include "ListSelection.h"
-#include "MountTable.h"
+#include "recordings/Catalogue.h"
+#include "recordings/ListSelection.h"
+#include "recordings/MountTable.h"
 
 #include <array>
 #include <cstddef>

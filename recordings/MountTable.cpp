@@ -1,4 +1,4 @@
-#include "MountTable.h"
+#include "recordings/MountTable.h"
 
 #include <algorithm>
 #include <filesystem>

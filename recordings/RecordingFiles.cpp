@@ -1,7 +1,7 @@
-#include "RecordingFiles.h"
+#include "recordings/RecordingFiles.h"
 
-#include "Catalogue.h"
-#include "RecordingNames.h"
+#include "recordings/Catalogue.h"
+#include "recordings/RecordingNames.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,6 +1,6 @@
-#include "Readout.h"
+#include "telemetry/Readout.h"
 
-#include "NumberText.h"
+#include "telemetry/NumberText.h"
 
 #include <algorithm>
 #include <cmath>

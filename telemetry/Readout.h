@@ -3,7 +3,7 @@
 // event markers and level bar, and the timeline position.
 #pragma once
 
-#include "RmcDecoder.h"
+#include "telemetry/RmcDecoder.h"
 
 #include <array>
 #include <cstdint>

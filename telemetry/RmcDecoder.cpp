@@ -1,6 +1,6 @@
-#include "RmcDecoder.h"
+#include "telemetry/RmcDecoder.h"
 
-#include "NumberText.h"
+#include "telemetry/NumberText.h"
 
 #include <chrono>
 #include <cstring>

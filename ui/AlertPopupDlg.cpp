@@ -1,8 +1,8 @@
-#include "AlertPopupDlg.h"
+#include "ui/AlertPopupDlg.h"
 
-#include "Clock.h"
-#include "PopupSkin.h"
-#include "Sounds.h"
+#include "platform/Clock.h"
+#include "ui/PopupSkin.h"
+#include "platform/Sounds.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

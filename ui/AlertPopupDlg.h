@@ -4,7 +4,7 @@
 // waits, then hidden. It has no button and cannot be moved.
 #pragma once
 
-#include "Window.h"
+#include "platform/Window.h"
 
 #include <QRgb>
 #include <array>

@@ -1,9 +1,9 @@
-#include "FileOpenPopup.h"
+#include "ui/FileOpenPopup.h"
 
-#include "Dialogs.h"
-#include "Messages.h"
-#include "ModuleInterface.h"
-#include "RecordingNames.h"
+#include "platform/Dialogs.h"
+#include "platform/Messages.h"
+#include "engine/ModuleInterface.h"
+#include "recordings/RecordingNames.h"
 
 #include <QFile>
 #include <QGuiApplication>

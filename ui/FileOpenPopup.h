@@ -7,9 +7,9 @@
 // only shown and hidden after that.
 #pragma once
 
-#include "BitmapButton.h"
-#include "FileOpenModel.h"
-#include "Window.h"
+#include "platform/BitmapButton.h"
+#include "recordings/FileOpenModel.h"
+#include "platform/Window.h"
 
 #include <QFont>
 #include <QImage>

@@ -1,8 +1,8 @@
 // The panel's mouse, wheel and keyboard handling.
-#include "FileOpenPopup.h"
+#include "ui/FileOpenPopup.h"
 
-#include "ModuleInterface.h"
-#include "Sounds.h"
+#include "engine/ModuleInterface.h"
+#include "platform/Sounds.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,10 +1,10 @@
 // The panel's drawing: an unchanging background (frame, title, column heads,
 // empty list and track) and on top of it, after every change, the card
 // folder, the tabs, the rows of the current page and the scroll bar.
-#include "FileOpenPopup.h"
+#include "ui/FileOpenPopup.h"
 
-#include "RecordingNames.h"
-#include "Skin.h"
+#include "recordings/RecordingNames.h"
+#include "platform/Skin.h"
 
 #include <QFile>
 #include <QPainter>

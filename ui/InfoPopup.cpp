@@ -1,6 +1,6 @@
-#include "InfoPopup.h"
+#include "ui/InfoPopup.h"
 
-#include "PopupSkin.h"
+#include "ui/PopupSkin.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -2,8 +2,8 @@
 // the screen, with a close button. It is dragged by its top band.
 #pragma once
 
-#include "BitmapButton.h"
-#include "Window.h"
+#include "platform/BitmapButton.h"
+#include "platform/Window.h"
 
 namespace kv {
 

@@ -1,17 +1,17 @@
 // The main window's commands, keys, mouse wheel, engine messages, video
 // popups, playback requests and the close routine.
-#include "CKorvel_PCMgrDlg.h"
+#include "ui/CKorvel_PCMgrDlg.h"
 
-#include "MainWindowLayout.h"
+#include "ui/MainWindowLayout.h"
 
-#include "EngineFlags.h"
-#include "InfoPopup.h"
-#include "ModuleInterface.h"
-#include "RecordingFiles.h"
-#include "SettingPopup.h"
-#include "Sounds.h"
-#include "VideoPopup.h"
-#include "ViewerState.h"
+#include "engine/EngineFlags.h"
+#include "ui/InfoPopup.h"
+#include "engine/ModuleInterface.h"
+#include "recordings/RecordingFiles.h"
+#include "config/SettingPopup.h"
+#include "platform/Sounds.h"
+#include "ui/VideoPopup.h"
+#include "ui/ViewerState.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,12 +1,12 @@
 // The viewer's configuration: read when the main window is made, written when
 // it goes.
-#include "CKorvel_PCMgrDlg.h"
+#include "ui/CKorvel_PCMgrDlg.h"
 
-#include "ConfigStore.h"
-#include "DeviceSettingsFile.h"
-#include "MountTable.h"
-#include "SettingPopup.h"
-#include "ViewerConfiguration.h"
+#include "platform/ConfigStore.h"
+#include "config/DeviceSettingsFile.h"
+#include "recordings/MountTable.h"
+#include "config/SettingPopup.h"
+#include "config/ViewerConfiguration.h"
 
 #include <filesystem>
 

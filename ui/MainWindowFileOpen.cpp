@@ -1,5 +1,5 @@
 // What the main window takes from the file open panel.
-#include "CKorvel_PCMgrDlg.h"
+#include "ui/CKorvel_PCMgrDlg.h"
 
 namespace kv {
 

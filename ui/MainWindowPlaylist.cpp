@@ -1,17 +1,17 @@
 // The playlist panel, the timeline and the two sliders: loading an entry
 // into the engine, stopping, clearing, the mouse on knobs, tracks and rows,
 // and the drawing of these areas.
-#include "CKorvel_PCMgrDlg.h"
+#include "ui/CKorvel_PCMgrDlg.h"
 
-#include "EngineFlags.h"
-#include "MainWindowLayout.h"
-#include "RecordingFiles.h"
-#include "RecordingNames.h"
-#include "SettingPopup.h"
-#include "Skin.h"
-#include "Sounds.h"
-#include "VideoPopup.h"
-#include "ViewerState.h"
+#include "engine/EngineFlags.h"
+#include "ui/MainWindowLayout.h"
+#include "recordings/RecordingFiles.h"
+#include "recordings/RecordingNames.h"
+#include "config/SettingPopup.h"
+#include "platform/Skin.h"
+#include "platform/Sounds.h"
+#include "ui/VideoPopup.h"
+#include "ui/ViewerState.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,10 +1,10 @@
 // The telemetry readout: on every sample of the playing recording the
 // position, speed digits, G values, G graph and timeline follow it.
-#include "CKorvel_PCMgrDlg.h"
+#include "ui/CKorvel_PCMgrDlg.h"
 
-#include "MainWindowLayout.h"
-#include "SettingPopup.h"
-#include "Skin.h"
+#include "ui/MainWindowLayout.h"
+#include "config/SettingPopup.h"
+#include "platform/Skin.h"
 
 #include <QPainter>
 #include <cstring>

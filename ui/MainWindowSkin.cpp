@@ -1,16 +1,16 @@
 // The main window's creation, start screen, main mode and painting.
-#include "CKorvel_PCMgrDlg.h"
+#include "ui/CKorvel_PCMgrDlg.h"
 
-#include "MainWindowLayout.h"
+#include "ui/MainWindowLayout.h"
 
-#include "EngineFlags.h"
-#include "InfoPopup.h"
-#include "RecordingNames.h"
-#include "SettingPopup.h"
-#include "Skin.h"
-#include "Sounds.h"
-#include "VideoPopup.h"
-#include "ViewerState.h"
+#include "engine/EngineFlags.h"
+#include "ui/InfoPopup.h"
+#include "recordings/RecordingNames.h"
+#include "config/SettingPopup.h"
+#include "platform/Skin.h"
+#include "platform/Sounds.h"
+#include "ui/VideoPopup.h"
+#include "ui/ViewerState.h"
 
 #include <QApplication>
 #include <QDir>

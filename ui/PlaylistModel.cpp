@@ -1,4 +1,4 @@
-#include "PlaylistModel.h"
+#include "ui/PlaylistModel.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 // close button and the way they draw a text line.
 #pragma once
 
-#include "Skin.h"
-#include "ViewerState.h"
-#include "Window.h"
+#include "platform/Skin.h"
+#include "ui/ViewerState.h"
+#include "platform/Window.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "VideoPopup.h"
+#include "ui/VideoPopup.h"
 
-#include "Messages.h"
-#include "ModuleInterface.h"
-#include "PopupSkin.h"
+#include "platform/Messages.h"
+#include "engine/ModuleInterface.h"
+#include "ui/PopupSkin.h"
 
 #include <QKeyEvent>
 #include <QPainter>

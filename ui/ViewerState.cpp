@@ -1,4 +1,4 @@
-#include "ViewerState.h"
+#include "ui/ViewerState.h"
 
 namespace kv::ui {
 

@@ -5,5 +5,4 @@ add_library(kvfileopen STATIC
   ${CMAKE_CURRENT_LIST_DIR}/FileOpenPopupInput.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileOpenPopupPaint.cpp)
 set_target_properties(kvfileopen PROPERTIES AUTOMOC ON)
-target_include_directories(kvfileopen PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(kvfileopen PUBLIC kvplatform kvrecordings Qt6::Widgets)

@@ -7,5 +7,4 @@ add_library(kvpopups STATIC
   ${CMAKE_CURRENT_LIST_DIR}/VideoPopup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ViewerState.cpp)
 set_target_properties(kvpopups PROPERTIES AUTOMOC ON)
-target_include_directories(kvpopups PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(kvpopups PUBLIC kvplatform kvengine Qt6::Widgets)

@@ -2,8 +2,8 @@
 // size: a 10 MB front file and a sparse 8 GB one should cost the same.
 //
 //   build/bench/engine/kvengine_bench
-#include "EnginePlatform.h"
-#include "MVOXAdap.h"
+#include "engine/EnginePlatform.h"
+#include "engine/MVOXAdap.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,10 +6,10 @@
 //  - the highest speed at which the play position keeps up with the wall clock.
 //
 // Usage: vidplay2_bench [seconds-of-playback [cpu-only]]   (default 10)
-#include "CardGenerator.h"
-#include "EngineFlags.h"
-#include "MVOXAdap.h"
-#include "QtEnginePlatform.h"
+#include "tools/cardgen/CardGenerator.h"
+#include "engine/EngineFlags.h"
+#include "engine/MVOXAdap.h"
+#include "platform/QtEnginePlatform.h"
 
 #include <QApplication>
 #include <QThread>

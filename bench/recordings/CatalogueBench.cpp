@@ -1,7 +1,7 @@
 // Scans cards of 1 000 and 10 000 recordings (front and rear placeholder
 // files, one in five in EventMovie/, created in shuffled order) to show how
 // the catalogue scan grows with the size of a card.
-#include "Catalogue.h"
+#include "recordings/Catalogue.h"
 
 #include <benchmark/benchmark.h>
 

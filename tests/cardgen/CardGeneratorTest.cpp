@@ -1,6 +1,6 @@
 // The card generator writes real recordings in the recorder's layout: these
 // tests decode them with libavformat/libavcodec and read their boxes byte by byte.
-#include "CardGenerator.h"
+#include "tools/cardgen/CardGenerator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "CardGenerator.h"
-#include "DeviceSettingsFile.h"
-#include "TempFolder.h"
+#include "tools/cardgen/CardGenerator.h"
+#include "config/DeviceSettingsFile.h"
+#include "tests/config/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "DeviceSettingsFile.h"
-#include "TempFolder.h"
+#include "config/DeviceSettingsFile.h"
+#include "tests/config/TempFolder.h"
 
 #include <climits>
 #include <csignal>

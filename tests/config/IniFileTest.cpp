@@ -1,5 +1,5 @@
-#include "IniFile.h"
-#include "TempFolder.h"
+#include "config/IniFile.h"
+#include "tests/config/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

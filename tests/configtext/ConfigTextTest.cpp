@@ -1,6 +1,6 @@
 // The stored configuration text and the paths text, both ways.
-#include "PathsText.h"
-#include "ViewerConfiguration.h"
+#include "config/PathsText.h"
+#include "config/ViewerConfiguration.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The user-data reader on recordings made by the card generator, good and broken.
-#include "EngineFlags.h"
-#include "MVOXAdap.h"
-#include "RecordingPlatform.h"
-#include "TestRecordings.h"
+#include "engine/EngineFlags.h"
+#include "engine/MVOXAdap.h"
+#include "tests/engine/RecordingPlatform.h"
+#include "tests/engine/TestRecordings.h"
 
-#include "CardGenerator.h"
+#include "tools/cardgen/CardGenerator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The module's command texts and the number conversions behind them.
-#include "CommandText.h"
+#include "engine/CommandText.h"
 
 #include <gtest/gtest.h>
 

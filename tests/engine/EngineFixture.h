@@ -2,11 +2,11 @@
 // and a playable recording pair.
 #pragma once
 
-#include "EngineFlags.h"
-#include "MVOXAdap.h"
-#include "RecordingPlatform.h"
-#include "TestModuleScript.h"
-#include "TestRecordings.h"
+#include "engine/EngineFlags.h"
+#include "engine/MVOXAdap.h"
+#include "tests/engine/RecordingPlatform.h"
+#include "tests/engine/TestModuleScript.h"
+#include "tests/engine/TestRecordings.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Loading, starting, playing and unloading the module: the operations that
 // start threads or load libraries, run against the test module.
-#include "EngineFixture.h"
+#include "tests/engine/EngineFixture.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,5 +1,5 @@
 // MVOXQ: the five-slot ring of transition requests.
-#include "MVOXQ.h"
+#include "engine/MVOXQ.h"
 
 #include <gtest/gtest.h>
 

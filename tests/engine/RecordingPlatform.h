@@ -3,7 +3,7 @@
 // real one.
 #pragma once
 
-#include "EnginePlatform.h"
+#include "engine/EnginePlatform.h"
 
 #include <dlfcn.h>
 

@@ -1,6 +1,6 @@
 // Every report code the module can send, delivered through the callback the
 // engine registered with the test module.
-#include "EngineFixture.h"
+#include "tests/engine/EngineFixture.h"
 
 #include <functional>
 #include <optional>

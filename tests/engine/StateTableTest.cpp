@@ -1,7 +1,7 @@
 // The operation x state table: for every state, what each operation sends,
 // returns and changes. Forwarding is checked over each of the other states
 // and must behave exactly as that state (except ScaleSpeed, StateId, Yield).
-#include "EngineFixture.h"
+#include "tests/engine/EngineFixture.h"
 
 #include <chrono>
 #include <functional>

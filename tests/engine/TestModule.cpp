@@ -1,6 +1,6 @@
 // The test player module (see TestModuleScript.h). Built twice: complete, and
 // with KVTEST_WITHOUT_CMD_DIRECT lacking the cmd_direct export.
-#include "TestModuleScript.h"
+#include "tests/engine/TestModuleScript.h"
 
 #include <algorithm>
 #include <atomic>

@@ -3,7 +3,7 @@
 // engine asks of it. Tests reach it through kvtest_control().
 #pragma once
 
-#include "ModuleInterface.h"
+#include "engine/ModuleInterface.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "TestRecordings.h"
+#include "tests/engine/TestRecordings.h"
 
 #include <gtest/gtest.h>
 

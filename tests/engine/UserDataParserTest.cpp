@@ -1,6 +1,6 @@
 // MVOXUDAT on user-data blocks in memory.
-#include "MVOXUDAT.h"
-#include "TestRecordings.h"
+#include "engine/MVOXUDAT.h"
+#include "tests/engine/TestRecordings.h"
 
 #include <gtest/gtest.h>
 

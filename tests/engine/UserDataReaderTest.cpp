@@ -1,9 +1,9 @@
 // readFileToMem and loadUserData on recordings written byte by byte: the
 // header checks, the bounded tail search and its boundaries.
-#include "EngineFlags.h"
-#include "MVOXAdap.h"
-#include "RecordingPlatform.h"
-#include "TestRecordings.h"
+#include "engine/EngineFlags.h"
+#include "engine/MVOXAdap.h"
+#include "tests/engine/RecordingPlatform.h"
+#include "tests/engine/TestRecordings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "FilterGraph.h"
+#include "module/FilterGraph.h"
 
 #include <gtest/gtest.h>
 

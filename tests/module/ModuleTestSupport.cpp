@@ -1,7 +1,7 @@
-#include "ModuleTestSupport.h"
+#include "tests/module/ModuleTestSupport.h"
 
-#include "ModuleInterface.h"
-#include "WindowMessageEvent.h"
+#include "engine/ModuleInterface.h"
+#include "platform/WindowMessageEvent.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -1,9 +1,9 @@
 // The real engine driving the real module on recordings from the card
 // generator, headless (no main window) and with an offscreen main window.
-#include "EngineFlags.h"
-#include "MVOXAdap.h"
-#include "ModuleTestSupport.h"
-#include "WindowMessageEvent.h"
+#include "engine/EngineFlags.h"
+#include "engine/MVOXAdap.h"
+#include "tests/module/ModuleTestSupport.h"
+#include "platform/WindowMessageEvent.h"
 
 #include <QApplication>
 #include <QTest>

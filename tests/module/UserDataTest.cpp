@@ -1,5 +1,5 @@
-#include "UserData.h"
-#include "CardGenerator.h"
+#include "module/UserData.h"
+#include "tools/cardgen/CardGenerator.h"
 
 #include <gtest/gtest.h>
 

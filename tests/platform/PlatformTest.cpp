@@ -1,10 +1,10 @@
 // The platform layer's services that the rest of the program leans on.
-#include "Clock.h"
-#include "ConfigStore.h"
-#include "Messages.h"
-#include "Resources.h"
-#include "Sounds.h"
-#include "Window.h"
+#include "platform/Clock.h"
+#include "platform/ConfigStore.h"
+#include "platform/Messages.h"
+#include "resources/Resources.h"
+#include "platform/Sounds.h"
+#include "platform/Window.h"
 
 #include <QApplication>
 #include <QFile>

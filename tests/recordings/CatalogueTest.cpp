@@ -1,5 +1,5 @@
-#include "Catalogue.h"
-#include "TempCard.h"
+#include "recordings/Catalogue.h"
+#include "tests/recordings/TempCard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "FileOpenModel.h"
-#include "TempCard.h"
+#include "recordings/FileOpenModel.h"
+#include "tests/recordings/TempCard.h"
 
 #include <gtest/gtest.h>
 

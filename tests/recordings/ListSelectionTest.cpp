@@ -1,4 +1,4 @@
-#include "ListSelection.h"
+#include "recordings/ListSelection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "RecordingFiles.h"
-#include "TempCard.h"
+#include "recordings/RecordingFiles.h"
+#include "tests/recordings/TempCard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "RecordingNames.h"
+#include "recordings/RecordingNames.h"
 
 #include <gtest/gtest.h>
 

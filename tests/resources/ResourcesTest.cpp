@@ -1,8 +1,8 @@
 // The embedded skin and sounds: every catalogued bitmap at its size, visibly
 // pressed buttons, masks, the background's fixed areas, the sounds, and the
 // generators' determinism.
-#include "Resources.h"
-#include "SkinCatalogue.h"
+#include "resources/Resources.h"
+#include "tools/skin/SkinCatalogue.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Readout.h"
+#include "telemetry/Readout.h"
 
 #include <gtest/gtest.h>
 

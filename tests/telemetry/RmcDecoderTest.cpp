@@ -1,4 +1,4 @@
-#include "RmcDecoder.h"
+#include "telemetry/RmcDecoder.h"
 
 #include <gtest/gtest.h>
 

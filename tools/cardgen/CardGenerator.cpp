@@ -1,4 +1,4 @@
-#include "Internal.h"
+#include "tools/cardgen/Internal.h"
 
 extern "C" {
 #include <libavutil/log.h>

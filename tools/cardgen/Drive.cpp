@@ -2,7 +2,7 @@
 // without a fix, accelerates, cruises up to about 110 km/h with slower
 // stretches, follows a winding course, brakes hard once in every event
 // recording and comes to a stop at the end of the card.
-#include "Internal.h"
+#include "tools/cardgen/Internal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Pieces of the card generator shared between its source files.
 #pragma once
 
-#include "CardGenerator.h"
+#include "tools/cardgen/CardGenerator.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 // Test pictures: the front channel is a blue sky over a grey road with moving
 // lane marks; the rear channel is an orange checkerboard with a moving yellow
 // box. Both carry their frame number as a barcode along the bottom.
-#include "Internal.h"
+#include "tools/cardgen/Internal.h"
 
 #include <algorithm>
 #include <cstring>

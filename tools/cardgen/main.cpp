@@ -1,5 +1,5 @@
 // kv-cardgen: writes a recorder card folder with real, playable recordings.
-#include "CardGenerator.h"
+#include "tools/cardgen/CardGenerator.h"
 
 #include <cstdio>
 #include <cstdlib>

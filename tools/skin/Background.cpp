@@ -1,6 +1,6 @@
 // The main window background (130): every panel, well and scale that the
 // window draws into, at the pixel positions the window's painting uses.
-#include "SkinArt.h"
+#include "tools/skin/SkinArt.h"
 
 #include <QLinearGradient>
 #include <QPainterPath>

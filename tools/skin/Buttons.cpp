@@ -1,6 +1,6 @@
 // Button faces: a raised face when up, a darker inset face when pressed, with
 // the symbol or word nudged down and right and lit in the accent colour.
-#include "SkinArt.h"
+#include "tools/skin/SkinArt.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>

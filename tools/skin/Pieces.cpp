@@ -1,5 +1,5 @@
 // The small skin pieces, the name plate, the start screen and the program icon.
-#include "SkinArt.h"
+#include "tools/skin/SkinArt.h"
 
 #include <QLinearGradient>
 #include <QPainterPath>

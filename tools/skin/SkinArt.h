@@ -3,7 +3,7 @@
 // background), so the generator's output is the same on every run.
 #pragma once
 
-#include "SkinCatalogue.h"
+#include "tools/skin/SkinCatalogue.h"
 
 #include <QColor>
 #include <QFont>

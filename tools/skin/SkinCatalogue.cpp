@@ -1,4 +1,4 @@
-#include "SkinCatalogue.h"
+#include "tools/skin/SkinCatalogue.h"
 
 #include <algorithm>
 

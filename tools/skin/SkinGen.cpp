@@ -6,8 +6,8 @@
 //
 // The second form composes the written bitmaps the way the windows place them,
 // for looking at the skin as a whole; the third enlarges a part of a picture.
-#include "SkinArt.h"
-#include "SkinCatalogue.h"
+#include "tools/skin/SkinArt.h"
+#include "tools/skin/SkinCatalogue.h"
 
 #include <QDir>
 #include <QFontDatabase>

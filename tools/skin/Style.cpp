@@ -1,4 +1,4 @@
-#include "SkinArt.h"
+#include "tools/skin/SkinArt.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>

@@ -1,6 +1,6 @@
 // kv-wavegen: writes the viewer's sounds as OUTDIR/NNN.wav.
-#include "SkinCatalogue.h"
-#include "WaveSynth.h"
+#include "tools/skin/SkinCatalogue.h"
+#include "tools/skin/WaveSynth.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "WaveSynth.h"
+#include "tools/skin/WaveSynth.h"
 
 #include <algorithm>
 #include <cmath>

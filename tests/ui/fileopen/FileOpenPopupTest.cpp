@@ -2,13 +2,13 @@
 // Shift and Ctrl, keys, wheel notches, the thumb, double clicks and its
 // buttons, with a stand-in for the main window that reads the panel the way
 // the main window's handlers do.
-#include "FileOpenPopup.h"
+#include "ui/FileOpenPopup.h"
 
-#include "CardGenerator.h"
-#include "Dialogs.h"
-#include "ModuleInterface.h"
-#include "Sounds.h"
-#include "TempCard.h"
+#include "tools/cardgen/CardGenerator.h"
+#include "platform/Dialogs.h"
+#include "engine/ModuleInterface.h"
+#include "platform/Sounds.h"
+#include "tests/recordings/TempCard.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 // The notification popup: every notification's lines at their places and in
 // their colours, its sounds and how long it stays, through the clock.
-#include "AlertPopupDlg.h"
-#include "Clock.h"
-#include "PopupTestSupport.h"
-#include "Skin.h"
-#include "Sounds.h"
-#include "ViewerState.h"
+#include "ui/AlertPopupDlg.h"
+#include "platform/Clock.h"
+#include "tests/ui/popups/PopupTestSupport.h"
+#include "platform/Skin.h"
+#include "platform/Sounds.h"
+#include "ui/ViewerState.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

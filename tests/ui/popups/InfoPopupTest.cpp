@@ -1,9 +1,9 @@
 // The information popup: its texts, placement, close button and keys.
-#include "InfoPopup.h"
-#include "PopupTestSupport.h"
-#include "Skin.h"
-#include "Sounds.h"
-#include "ViewerState.h"
+#include "ui/InfoPopup.h"
+#include "tests/ui/popups/PopupTestSupport.h"
+#include "platform/Skin.h"
+#include "platform/Sounds.h"
+#include "ui/ViewerState.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

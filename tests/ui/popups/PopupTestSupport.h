@@ -2,8 +2,8 @@
 // that records the numbered messages it receives.
 #pragma once
 
-#include "Window.h"
-#include "WindowMessageEvent.h"
+#include "platform/Window.h"
+#include "platform/WindowMessageEvent.h"
 
 #include <QFontMetrics>
 #include <QImage>

@@ -1,7 +1,7 @@
 // Runs the popup tests with a QApplication on the offscreen platform, with
 // the program's waits shortened to nothing (the clock still counts them).
-#include "Clock.h"
-#include "ViewerState.h"
+#include "platform/Clock.h"
+#include "ui/ViewerState.h"
 
 #include <QApplication>
 #include <QFontDatabase>

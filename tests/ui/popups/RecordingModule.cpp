@@ -1,7 +1,7 @@
 // A player module that plays nothing: it has the four exports the engine
 // requires and records every command it receives, so that a test can see
 // what reached the module through the playback states.
-#include "ModuleInterface.h"
+#include "engine/ModuleInterface.h"
 
 #include <mutex>
 #include <string>

@@ -1,14 +1,14 @@
 // The front and rear video popups driven with synthetic keys and mouse
 // events, against a real engine in its playing state whose module records
 // the commands it receives.
-#include "VideoPopup.h"
-#include "MVOXAdap.h"
-#include "ModuleInterface.h"
-#include "PopupTestSupport.h"
-#include "QtEnginePlatform.h"
-#include "Skin.h"
-#include "Sounds.h"
-#include "ViewerState.h"
+#include "ui/VideoPopup.h"
+#include "engine/MVOXAdap.h"
+#include "engine/ModuleInterface.h"
+#include "tests/ui/popups/PopupTestSupport.h"
+#include "platform/QtEnginePlatform.h"
+#include "platform/Skin.h"
+#include "platform/Sounds.h"
+#include "ui/ViewerState.h"
 
 #include <QMouseEvent>
 #include <QPainter>

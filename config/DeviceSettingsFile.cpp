@@ -29,8 +29,10 @@ bool isDigit(char c) {
 
 // atoi and atof skip leading white space before the sign.
 std::string_view skipSpace(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || (text.front() >= '\t' && text.front() <= '\r')))
+    while (!text.empty() &&
+           (text.front() == ' ' || (text.front() >= '\t' && text.front() <= '\r'))) {
         text.remove_prefix(1);
+    }
     return text;
 }
 

@@ -17,8 +17,9 @@ PathsSettings parsePathsText(const std::string& text, const PathsSettings& defau
     size_t begin = 0;
     for (int field = 0; field < 7; ++field) {
         const size_t end = text.find('?', begin);
-        if (end == std::string::npos)
+        if (end == std::string::npos) {
             break;
+        }
         const std::string value = text.substr(begin, end - begin);
         int number = 0;
         std::from_chars(value.data(), value.data() + value.size(), number);

@@ -1,7 +1,7 @@
 #include "config/SettingPopup.h"
 
-#include "ui/AlertPopupDlg.h"
 #include "recordings/MountTable.h"
+#include "ui/AlertPopupDlg.h"
 
 #include <QDir>
 #include <filesystem>
@@ -27,8 +27,9 @@ std::string SettingPopup::getPathsText() const {
 SettingPopup::~SettingPopup() = default;
 
 void SettingPopup::openPage(int page) {
-    if (page_ != Closed || !preparePage(page))
+    if (page_ != Closed || !preparePage(page)) {
         return;
+    }
     page_ = page;
     setVisible(true);
 }
@@ -43,8 +44,9 @@ void SettingPopup::closePanel() {
 }
 
 void SettingPopup::showNotification(int code) {
-    if (!alert_)
+    if (!alert_) {
         alert_ = new AlertPopupDlg(this);
+    }
     alert_->show(code);
 }
 
@@ -60,8 +62,9 @@ const ViewerSettingsRecord& SettingPopup::getRecord() {
 }
 
 void SettingPopup::onCommand(int id) {
-    if (id == kCloseId)
+    if (id == kCloseId) {
         closePanel();
+    }
 }
 
 } // namespace kv

@@ -11,10 +11,12 @@ namespace {
 // Decimal integer from the leading part of a text (0 when there is none).
 int leadingInt(const std::string& text) {
     size_t start = 0;
-    while (start < text.size() && (text[start] == ' ' || text[start] == '\t'))
+    while (start < text.size() && (text[start] == ' ' || text[start] == '\t')) {
         ++start;
-    if (start < text.size() && text[start] == '+')
+    }
+    if (start < text.size() && text[start] == '+') {
         ++start;
+    }
     int value = 0;
     std::from_chars(text.data() + start, text.data() + text.size(), value);
     return value;
@@ -45,8 +47,9 @@ ViewerConfiguration parseConfiguration(const std::string& text, const std::strin
             break;
         }
         const size_t end = text.find('?', field == 0 ? 1 : begin);
-        if (end == std::string::npos)
+        if (end == std::string::npos) {
             break;
+        }
         const std::string value = text.substr(begin, std::min<size_t>(end - begin, 255));
         switch (field) {
         case 0:

@@ -33,8 +33,9 @@ public:
     // As wait(), but gives up after the time-out; true when the event was signalled.
     template <class Rep, class Period> bool waitFor(std::chrono::duration<Rep, Period> timeout) {
         std::unique_lock<std::mutex> lock(mutex_);
-        if (!cv_.wait_for(lock, timeout, [this] { return signalled_; }))
+        if (!cv_.wait_for(lock, timeout, [this] { return signalled_; })) {
             return false;
+        }
         signalled_ = false;
         return true;
     }

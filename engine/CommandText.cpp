@@ -20,28 +20,35 @@ std::string valueCommand(const char* word, float value, const char* suffix) {
 }
 
 bool buildLoadCommand(const char* frontFile, const char* rearFile, std::string& command) {
-    if (frontFile == nullptr)
+    if (frontFile == nullptr) {
         return false;
-    if (rearFile == nullptr)
+    }
+    if (rearFile == nullptr) {
         rearFile = "";
-    if (std::strchr(frontFile, '"') != nullptr || std::strchr(rearFile, '"') != nullptr)
+    }
+    if (std::strchr(frontFile, '"') != nullptr || std::strchr(rearFile, '"') != nullptr) {
         return false;
+    }
     std::string text = std::string("mvox_loadfile \"") + frontFile + "\" \"" + rearFile + "\"";
-    if (text.size() > kMaxCommandLength)
+    if (text.size() > kMaxCommandLength) {
         return false;
+    }
     std::replace(text.begin(), text.end(), '\\', '/');
     command = std::move(text);
     return true;
 }
 
 int32_t truncateToInt32(float value) {
-    if (std::isnan(value))
+    if (std::isnan(value)) {
         return 0;
+    }
     const double t = std::trunc(double(value));
-    if (t <= double(std::numeric_limits<int32_t>::min()))
+    if (t <= double(std::numeric_limits<int32_t>::min())) {
         return std::numeric_limits<int32_t>::min();
-    if (t >= double(std::numeric_limits<int32_t>::max()))
+    }
+    if (t >= double(std::numeric_limits<int32_t>::max())) {
         return std::numeric_limits<int32_t>::max();
+    }
     return int32_t(t);
 }
 

@@ -33,8 +33,9 @@ const char kErrorBoxText[] = "ERROR - Please Check DISK and FILE.";
 const char kGetTimeLength[] = "get_time_length";
 
 template <class T> void answer(void* slot, T value) {
-    if (slot != nullptr)
+    if (slot != nullptr) {
         *static_cast<T*>(slot) = value;
+    }
 }
 
 // Checks the recorder's file header: "ftyp", brand "mp42", compatible "mp42"
@@ -42,8 +43,9 @@ template <class T> void answer(void* slot, T value) {
 bool headerMatches(std::ifstream& file) {
     char header[64] = {};
     file.read(header, sizeof header);
-    if (file.bad() || file.gcount() < 32)
+    if (file.bad() || file.gcount() < 32) {
         return false;
+    }
     return std::memcmp(header + 4, "ftyp", 4) == 0 && std::memcmp(header + 8, "mp42", 4) == 0 &&
            std::memcmp(header + 16, "mp42", 4) == 0 && std::memcmp(header + 20, "isom", 4) == 0 &&
            std::memcmp(header + 28, "mdat", 4) == 0;
@@ -77,22 +79,25 @@ MVOXAdap::~MVOXAdap() {
         running = link_->active;
     }
     if (running) {
-        if (int32_t* flag = quitFlag_.load())
+        if (int32_t* flag = quitFlag_.load()) {
             std::atomic_ref<int32_t>(*flag).store(1);
+        }
         sendCommand("quit");
         running = !waitPlayerEnded(kModuleEndTimeout);
     }
     link_->adapter.store(nullptr);
     if (playerThread_.joinable()) {
-        if (running)
+        if (running) {
             playerThread_.detach();
-        else
+        } else {
             playerThread_.join();
+        }
     }
 
     if (watcherThread_.joinable()) {
-        while (!queue_.push({nullptr, nullptr, MVOXQ::kActionStop, nullptr}))
+        while (!queue_.push({nullptr, nullptr, MVOXQ::kActionStop, nullptr})) {
             queue_.pop(nullptr);
+        }
         stateEvent_.set();
         watcherThread_.join();
     }
@@ -103,8 +108,9 @@ void MVOXAdap::setState(MVOXState* next) {
     {
         std::lock_guard<std::mutex> lock(stateMutex_);
         MVOXState* old = current_.load();
-        if (next == old)
+        if (next == old) {
             return;
+        }
         previous_.store(old);
         current_.store(next);
         next->setPrevious(old);
@@ -170,63 +176,77 @@ int32_t MVOXAdap::readFileToMem() {
     const std::optional<std::string> rear = rearFile();
     std::printf("\n*** readFileToMem - %s\n", front ? front->c_str() : "");
     std::fflush(stdout);
-    if (!front)
+    if (!front) {
         return UserDataNoFrontFile;
+    }
 
     std::ifstream file(*front, std::ios::binary);
-    if (!file.is_open())
+    if (!file.is_open()) {
         return UserDataCannotOpen;
-    if (!headerMatches(file))
+    }
+    if (!headerMatches(file)) {
         return UserDataBadHeader;
+    }
     if (rearPresent()) {
-        if (!rear)
+        if (!rear) {
             return UserDataCannotOpen;
+        }
         std::ifstream rearStream(*rear, std::ios::binary);
-        if (!rearStream.is_open())
+        if (!rearStream.is_open()) {
             return UserDataCannotOpen;
-        if (!headerMatches(rearStream))
+        }
+        if (!headerMatches(rearStream)) {
             return UserDataBadHeader;
+        }
     }
 
     file.clear();
     file.seekg(0, std::ios::end);
     const std::streamoff size = file.tellg();
-    if (size < 0)
+    if (size < 0) {
         return UserDataTailFailed;
+    }
     // The window reaches one byte past the end, so W - 1 bytes are read.
     const uint64_t n = uint64_t(size) + 1;
     const uint64_t w = n > kUserDataWindow + 16 ? kUserDataWindow : n / 2;
-    if (n < 1024)
+    if (n < 1024) {
         return UserDataTooShort;
+    }
 
     std::unique_ptr<char[]> window(new (std::nothrow) char[w]);
-    if (!window)
+    if (!window) {
         return UserDataNoMemory;
+    }
     file.seekg(std::streamoff(n - w));
-    if (file.fail())
+    if (file.fail()) {
         return UserDataTailFailed;
+    }
     file.read(window.get(), std::streamsize(w));
-    if (file.bad())
+    if (file.bad()) {
         return UserDataTailFailed;
+    }
     const uint64_t got = uint64_t(file.gcount());
-    if (got == 0)
+    if (got == 0) {
         return UserDataNothingRead;
+    }
 
     // A tag within the first four bytes has no size field in the window: skip it.
     static const char kTag[] = "udat";
     const char* begin = window.get() + std::min<uint64_t>(4, got);
     const char* end = window.get() + got;
     const char* tag = std::search(begin, end, kTag, kTag + 4);
-    if (tag == end)
+    if (tag == end) {
         return UserDataNoTag;
+    }
     const char* area = tag - 4;
     const uint32_t length = uint32_t(end - area);
     std::printf("*** Parsing udat area : sized %x - %s\n\n", unsigned(length), front->c_str());
     std::fflush(stdout);
 
     std::unique_ptr<uint8_t[]> copy(new (std::nothrow) uint8_t[length]);
-    if (!copy)
+    if (!copy) {
         return UserDataNoMemory;
+    }
     std::memcpy(copy.get(), area, length);
     {
         std::lock_guard<std::mutex> lock(userDataMutex_);
@@ -257,8 +277,9 @@ int32_t MVOXAdap::loadUserData() {
 
 int32_t MVOXAdap::NotifyMove() {
     WindowHandle front = frontVideoWindow_.load();
-    if (front == nullptr)
+    if (front == nullptr) {
         return 1;
+    }
     platform_.sendMessage(front, WM_MOVE_MSG, 0, 0);
     return 0;
 }
@@ -269,10 +290,12 @@ void* MVOXAdap::moduleInstance() const {
 
 void MVOXAdap::reportCallback(void* instance, void* data, uint32_t code) {
     auto* link = static_cast<PlayerLink*>(instance);
-    if (link == nullptr)
+    if (link == nullptr) {
         return;
-    if (MVOXAdap* adapter = link->adapter.load())
+    }
+    if (MVOXAdap* adapter = link->adapter.load()) {
         adapter->onModuleReport(data, code);
+    }
 }
 
 void MVOXAdap::onModuleReport(void* data, uint32_t code) {
@@ -287,8 +310,9 @@ void MVOXAdap::onModuleReport(void* data, uint32_t code) {
         rearVideoWindow_.store(data);
         break;
     case ReportPosition:
-        if (data != nullptr)
+        if (data != nullptr) {
             onPosition(*static_cast<const PositionRecord*>(data));
+        }
         break;
     case QueryMainWindow:
         answer<void*>(data, mainWindow_);
@@ -308,14 +332,16 @@ void MVOXAdap::onModuleReport(void* data, uint32_t code) {
         break;
     case ReportPlaying:
         setState(playing_.get());
-        if (WindowHandle front = frontVideoWindow_.load())
+        if (WindowHandle front = frontVideoWindow_.load()) {
             platform_.sendNotifyMessage(front, WM_MODULE_COMMAND,
                                         reinterpret_cast<uintptr_t>(kGetTimeLength), 0);
+        }
         break;
     case ReportStopped:
         stateEvent_.set();
-        if (current_.load() == playing_.get())
+        if (current_.load() == playing_.get()) {
             setState(halted_.get());
+        }
         break;
     case ReportQuitFlag:
         quitFlag_.store(static_cast<int32_t*>(data));
@@ -325,8 +351,9 @@ void MVOXAdap::onModuleReport(void* data, uint32_t code) {
         break;
     case ReportSampleCount: {
         const auto* record = static_cast<const SampleCountRecord*>(data);
-        if (record == nullptr || record->info == nullptr)
+        if (record == nullptr || record->info == nullptr) {
             break;
+        }
         const int32_t count = record->info->sampleCount;
         sampleCount_.store(count);
         udat_.setSampleCount(uint32_t(count));
@@ -408,12 +435,14 @@ void MVOXAdap::onPosition(const PositionRecord& record) {
     frontFrame_.store(record.frontFrame);
     rearFrame_.store(record.rearFrame);
     frameSize_.store(record.frameSize);
-    if (closing_.load())
+    if (closing_.load()) {
         return;
+    }
     const int32_t flag = udat_.errorFlag();
     userDataError_.store(flag);
-    if (flag == 0)
+    if (flag == 0) {
         platform_.postMessage(mainWindow_, WM_TELEMETRY_SAMPLE, index, 0);
+    }
 }
 
 VideoRectTable MVOXAdap::videoRects() const {
@@ -426,13 +455,16 @@ VideoRectTable MVOXAdap::popupVideoRects() const {
 // --- Module binding and threads ---------------------------------------------------
 
 int32_t MVOXAdap::loadModule(const char* fileName) {
-    if (module_.load() != nullptr)
+    if (module_.load() != nullptr) {
         return 1;
-    if (fileName == nullptr)
+    }
+    if (fileName == nullptr) {
         return 2;
+    }
     void* library = platform_.loadLibrary(fileName);
-    if (library == nullptr)
+    if (library == nullptr) {
         return 4;
+    }
     auto ostrel = reinterpret_cast<OstrelFn>(platform_.findSymbol(library, kExportOstrel));
     auto setInst = reinterpret_cast<SetInstFn>(platform_.findSymbol(library, kExportSetInst));
     auto setW = reinterpret_cast<SetWFn>(platform_.findSymbol(library, kExportSetW));
@@ -443,8 +475,9 @@ int32_t MVOXAdap::loadModule(const char* fileName) {
     setW_.store(setW);
     cmdDirect_.store(cmdDirect);
     // A module lacking an export stays loaded but is neither started nor sent commands.
-    if (!ostrel || !setInst || !setW || !cmdDirect)
+    if (!ostrel || !setInst || !setW || !cmdDirect) {
         return 3;
+    }
     moduleComplete_.store(true);
     setInst(link_.get());
     setW(&MVOXAdap::reportCallback);
@@ -458,13 +491,16 @@ bool MVOXAdap::waitPlayerEnded(std::chrono::milliseconds timeout) {
 
 int32_t MVOXAdap::unloadModule() {
     void* library = module_.load();
-    if (library == nullptr)
+    if (library == nullptr) {
         return 1;
+    }
     // The module's code must not be unmapped under a thread that still runs it.
-    if (!waitPlayerEnded(kModuleEndTimeout))
+    if (!waitPlayerEnded(kModuleEndTimeout)) {
         return 1;
-    if (!platform_.freeLibrary(library))
+    }
+    if (!platform_.freeLibrary(library)) {
         return 1;
+    }
     module_.store(nullptr);
     resetPlayerData();
     return 0;
@@ -472,29 +508,35 @@ int32_t MVOXAdap::unloadModule() {
 
 bool MVOXAdap::sendCommand(const char* command) {
     CmdDirectFn cmdDirect = cmdDirect_.load();
-    if (cmdDirect == nullptr || !moduleComplete_.load())
+    if (cmdDirect == nullptr || !moduleComplete_.load()) {
         return false;
+    }
     cmdDirect(command);
     return true;
 }
 
 int32_t MVOXAdap::startThreads(const char* frontFile, const char* rearFile) {
     setRecordingPair(frontFile, rearFile);
-    if (loadUserData() != UserDataCopied)
+    if (loadUserData() != UserDataCopied) {
         return 3;
-    if (module_.load() == nullptr || !moduleComplete_.load())
+    }
+    if (module_.load() == nullptr || !moduleComplete_.load()) {
         return 3;
-    if (playerRecorded_.load())
+    }
+    if (playerRecorded_.load()) {
         return 2;
+    }
     // Both names go to the module in 256-byte buffers.
     const auto fits = [](const char* name) {
         return name == nullptr || std::strlen(name) < std::size_t(kPathBufferSize);
     };
-    if (!fits(frontFile) || !fits(rearFile))
+    if (!fits(frontFile) || !fits(rearFile)) {
         return 3;
+    }
 
-    if (playerThread_.joinable())
+    if (playerThread_.joinable()) {
         playerThread_.join(); // the previous run has ended: it cleared the record
+    }
     {
         std::lock_guard<std::mutex> lock(link_->mutex);
         link_->active = true;
@@ -526,10 +568,12 @@ void MVOXAdap::playerMain(std::shared_ptr<PlayerLink> link) {
         if (front || rear) {
             std::memset(link->frontPath, 0, sizeof link->frontPath);
             std::memset(link->rearPath, 0, sizeof link->rearPath);
-            if (front)
+            if (front) {
                 front->copy(link->frontPath, sizeof link->frontPath - 1);
-            if (rear)
+            }
+            if (rear) {
                 rear->copy(link->rearPath, sizeof link->rearPath - 1);
+            }
             ostrel = adapter->ostrel_.load();
         } else {
             adapter->playerRecorded_.store(false);
@@ -542,13 +586,15 @@ void MVOXAdap::playerMain(std::shared_ptr<PlayerLink> link) {
                         link->rearPath, nullptr};
         try {
             ostrel(kLaunchArgc, argv);
-            if (MVOXAdap* adapter = link->adapter.load())
+            if (MVOXAdap* adapter = link->adapter.load()) {
                 adapter->playerRecorded_.store(false);
+            }
         } catch (...) {
             // The record stays set: the main window ends the program on this message.
             setPlayerFailed(true);
-            if (MVOXAdap* adapter = link->adapter.load())
+            if (MVOXAdap* adapter = link->adapter.load()) {
                 adapter->platform_.postMessage(adapter->mainWindow_, WM_PLAYER_FAILED, 0, 0);
+            }
         }
     }
     {
@@ -575,8 +621,9 @@ void MVOXAdap::watcherMain() {
                 if (request.action == MVOXQ::kActionUnload) {
                     std::this_thread::yield();
                     if (current_.load()->Shutdown() == 0 && module_.load() == nullptr &&
-                        current_.load() != unloaded_.get())
+                        current_.load() != unloaded_.get()) {
                         setState(unloaded_.get());
+                    }
                 }
             }
         }
@@ -591,10 +638,12 @@ void MVOXAdap::watcherMain() {
 int32_t MVOXAdap::loadAndPlay(const char* frontFile, const char* rearFile, const char* batchLine) {
     setRecordingPair(frontFile, rearFile);
     std::string command;
-    if (!buildLoadCommand(frontFile, rearFile, command))
+    if (!buildLoadCommand(frontFile, rearFile, command)) {
         return 1;
-    if (loadUserData() != UserDataCopied)
+    }
+    if (loadUserData() != UserDataCopied) {
         return 1;
+    }
     std::fputs(batchLine, stdout);
     std::fflush(stdout);
     return sendCommand(command.c_str()) ? 0 : 1;
@@ -611,12 +660,14 @@ int32_t MVOXAdap::storeRect(bool popup, int32_t channel, int32_t x, int32_t y, i
 int32_t MVOXAdap::moveAndStoreRect(bool popup, int32_t channel, int32_t x, int32_t y, int32_t width,
                                    int32_t height) {
     WindowHandle front = frontVideoWindow_.load();
-    if (front == nullptr)
+    if (front == nullptr) {
         return 1;
+    }
     WindowHandle window = channel == 1 ? rearVideoWindow_.load() : front;
-    if (window == nullptr ||
-        !platform_.moveWindow(window, uint16_t(x), uint16_t(y), uint16_t(width), uint16_t(height)))
+    if (window == nullptr || !platform_.moveWindow(window, uint16_t(x), uint16_t(y),
+                                                   uint16_t(width), uint16_t(height))) {
         return 2;
+    }
     return storeRect(popup, channel, x, y, width, height);
 }
 
@@ -624,8 +675,9 @@ int32_t MVOXAdap::refreshVideo(int32_t channel) {
     WindowHandle window = channel == 1   ? frontVideoWindow_.load()
                           : channel == 2 ? rearVideoWindow_.load()
                                          : nullptr;
-    if (window == nullptr)
+    if (window == nullptr) {
         return 1;
+    }
     platform_.sendMessage(window, WM_MODULE_POPUP_CHANGED, 0, 0);
     platform_.sendMessage(window, WM_MODULE_POPUP_REFRESH, 0, 0);
     return 0;
@@ -633,8 +685,9 @@ int32_t MVOXAdap::refreshVideo(int32_t channel) {
 
 int32_t MVOXAdap::sendTabKey() {
     WindowHandle front = frontVideoWindow_.load();
-    if (front == nullptr)
+    if (front == nullptr) {
         return 1;
+    }
     platform_.sendMessage(front, WM_MODULE_TAB, 0, 0);
     return 0;
 }

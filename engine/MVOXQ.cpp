@@ -4,8 +4,9 @@ namespace kv {
 
 bool MVOXQ::push(const TransitionRequest& request) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (count_ == kSlots)
+    if (count_ == kSlots) {
         return false;
+    }
     slots_[write_] = request;
     write_ = (write_ + 1) % kSlots;
     ++count_;
@@ -13,21 +14,25 @@ bool MVOXQ::push(const TransitionRequest& request) {
 }
 
 int32_t MVOXQ::peek(TransitionRequest* out) const {
-    if (out == nullptr)
+    if (out == nullptr) {
         return 2;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
-    if (count_ == 0)
+    if (count_ == 0) {
         return 1;
+    }
     *out = slots_[read_];
     return 0;
 }
 
 int32_t MVOXQ::pop(TransitionRequest* out) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (count_ == 0)
+    if (count_ == 0) {
         return 1;
-    if (out != nullptr)
+    }
+    if (out != nullptr) {
         *out = slots_[read_];
+    }
     read_ = (read_ + 1) % kSlots;
     --count_;
     return 0;
@@ -35,9 +40,11 @@ int32_t MVOXQ::pop(TransitionRequest* out) {
 
 bool MVOXQ::hasStopMarker() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (const TransitionRequest& slot : slots_)
-        if (slot.action == kActionStop)
+    for (const TransitionRequest& slot : slots_) {
+        if (slot.action == kActionStop) {
             return true;
+        }
+    }
     return false;
 }
 

@@ -100,8 +100,9 @@ int32_t MVOXstat0::Yield() {
 
 int32_t MVOXstat1::Shutdown() {
     if (adapter_.moduleLoaded()) {
-        if (int32_t* flag = adapter_.quitFlag())
+        if (int32_t* flag = adapter_.quitFlag()) {
             std::atomic_ref<int32_t>(*flag).store(1);
+        }
         adapter_.queue_.push({this, adapter_.stateExited(), MVOXQ::kActionUnload, this});
     }
     return 1;
@@ -168,12 +169,14 @@ int32_t MVOXstat2::Yield() {
 // --- Halted ---------------------------------------------------------------------------
 
 int32_t MVOXstat3::Shutdown() {
-    if (!adapter_.sendCommand("quit"))
+    if (!adapter_.sendCommand("quit")) {
         return 1;
+    }
     const auto deadline = std::chrono::steady_clock::now() + kModuleEndTimeout;
     while (adapter_.current() != adapter_.stateExited()) {
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (std::chrono::steady_clock::now() >= deadline) {
             return 1;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return adapter_.stateExited()->Shutdown();
@@ -187,15 +190,17 @@ int32_t MVOXstat3::SetNextNPlay(const char* frontFile, const char* rearFile) {
     const std::string rear = rearFile ? rearFile : "";
     const int32_t result = adapter_.loadAndPlay(frontFile ? front.c_str() : nullptr,
                                                 rearFile ? rear.c_str() : nullptr, kBatchHalted);
-    if (result == 0)
+    if (result == 0) {
         adapter_.setRecordingPair(front.c_str(), rearFile ? rear.c_str() : nullptr);
+    }
     return result;
 }
 int32_t MVOXstat3::Play() {
     const std::optional<std::string> front = adapter_.frontFile();
     const std::optional<std::string> rear = adapter_.rearFile();
-    if (!front || !rear)
+    if (!front || !rear) {
         return 1;
+    }
     return SetNextNPlay(front->c_str(), rear->c_str());
 }
 int32_t MVOXstat3::SetVideoRect(int32_t channel, int32_t x, int32_t y, int32_t width,

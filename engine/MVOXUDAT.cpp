@@ -46,15 +46,18 @@ int32_t MVOXUDAT::parse() {
 }
 
 int32_t MVOXUDAT::parseLocked() {
-    if (block_ == nullptr)
+    if (block_ == nullptr) {
         return ParseNoBlock;
+    }
     // The user-data box header and the first inner header.
-    if (length_ < 2 * kHeader)
+    if (length_ < 2 * kHeader) {
         return ParseBoxOverrun;
+    }
     userDataSize_ = bigEndian32(block_);
     userDataTag_ = tagAt(block_ + 4);
-    if (userDataSize_ < 2 * kHeader || userDataSize_ > length_)
+    if (userDataSize_ < 2 * kHeader || userDataSize_ > length_) {
         return ParseBoxOverrun;
+    }
     const uint64_t end = userDataSize_;
 
     // Each inner box: header inside the user-data box, tag as expected, and the
@@ -70,15 +73,18 @@ int32_t MVOXUDAT::parseLocked() {
                           {&sensor_, "SENS", "SENS", ParseBadSensorTag}};
     uint64_t at = kHeader;
     for (const Step& step : steps) {
-        if (at + kHeader > end)
+        if (at + kHeader > end) {
             return ParseBoxOverrun;
+        }
         Box& box = *step.box;
         box.size = bigEndian32(block_ + at);
         box.tag = tagAt(block_ + at + 4);
-        if (!tagIs(box.tag, step.tag) && !tagIs(box.tag, step.altTag))
+        if (!tagIs(box.tag, step.tag) && !tagIs(box.tag, step.altTag)) {
             return step.badTag;
-        if (box.size < kHeader || at + box.size > end)
+        }
+        if (box.size < kHeader || at + box.size > end) {
             return ParseBoxOverrun;
+        }
         box.payload = block_ + at + kHeader;
         at += box.size;
     }
@@ -86,11 +92,13 @@ int32_t MVOXUDAT::parseLocked() {
 }
 
 const uint8_t* MVOXUDAT::record(const Box& box, uint32_t recordSize, uint32_t i) const {
-    if (!parsed_ || i >= sampleCount_.load())
+    if (!parsed_ || i >= sampleCount_.load()) {
         return nullptr;
+    }
     const uint64_t payloadSize = box.size - kHeader;
-    if ((uint64_t(i) + 1) * recordSize > payloadSize)
+    if ((uint64_t(i) + 1) * recordSize > payloadSize) {
         return nullptr;
+    }
     return box.payload + uint64_t(i) * recordSize;
 }
 
@@ -112,8 +120,9 @@ const uint8_t* MVOXUDAT::sensorRecord(uint32_t i) const {
 bool MVOXUDAT::copyGpsRecord(uint32_t i, GpsRecord& out) const {
     std::lock_guard<std::mutex> lock(mutex_);
     const uint8_t* p = record(gps_, kGpsRecordSize, i);
-    if (p == nullptr)
+    if (p == nullptr) {
         return false;
+    }
     std::memcpy(out.data(), p, out.size());
     return true;
 }
@@ -121,8 +130,9 @@ bool MVOXUDAT::copyGpsRecord(uint32_t i, GpsRecord& out) const {
 bool MVOXUDAT::copySensorRecord(uint32_t i, SensorRecord& out) const {
     std::lock_guard<std::mutex> lock(mutex_);
     const uint8_t* p = record(sensor_, kSensorRecordSize, i);
-    if (p == nullptr)
+    if (p == nullptr) {
         return false;
+    }
     std::memcpy(out.data(), p, out.size());
     return true;
 }
@@ -130,8 +140,9 @@ bool MVOXUDAT::copySensorRecord(uint32_t i, SensorRecord& out) const {
 MVOXUDAT::Layout MVOXUDAT::layout() const {
     std::lock_guard<std::mutex> lock(mutex_);
     Layout l;
-    if (!parsed_)
+    if (!parsed_) {
         return l;
+    }
     l.userDataSize = userDataSize_;
     l.userDataTag = userDataTag_;
     l.timeBoxSize = time_.size;

@@ -48,22 +48,22 @@ enum ModuleReport : uint32_t {
     ReportStopped = 20,
     ReportQuitFlag = 21, // data: int32_t* the module's quit flag
     ReportUnloaded = 22,
-    ReportSampleCount = 23, // data: SampleCountRecord*
-    ReportSampleIndex = 24, // data: the index itself (cast to a pointer-sized integer)
-    QueryFrontPopupWindow = 25,  // slot void**
-    QueryDesktopWidth = 26,      // slot int32_t*
-    QueryDesktopHeight = 27,     // slot int32_t*
-    QueryRearPopupWindow = 28,   // slot void**
-    QueryPopupVideoRects = 29,   // slot void** -> VideoRectTable*
-    QueryVolume = 30,            // slot int32_t*
-    QueryFrontPopupShown = 31,   // slot int32_t*
-    QueryRearPopupShown = 32,    // slot int32_t*
-    QueryUserDataError = 33,     // slot int32_t*
-    QueryChannelCount = 34,      // slot int32_t*
-    ReportReadError = 35,        // a file can no longer be read during playback
-    QueryReservedB = 36,         // slot int32_t*
-    QueryReservedA = 37,         // slot int32_t*
-    ReportPlayerFailed = 38,     // a pair that passed the checks cannot be played at all
+    ReportSampleCount = 23,     // data: SampleCountRecord*
+    ReportSampleIndex = 24,     // data: the index itself (cast to a pointer-sized integer)
+    QueryFrontPopupWindow = 25, // slot void**
+    QueryDesktopWidth = 26,     // slot int32_t*
+    QueryDesktopHeight = 27,    // slot int32_t*
+    QueryRearPopupWindow = 28,  // slot void**
+    QueryPopupVideoRects = 29,  // slot void** -> VideoRectTable*
+    QueryVolume = 30,           // slot int32_t*
+    QueryFrontPopupShown = 31,  // slot int32_t*
+    QueryRearPopupShown = 32,   // slot int32_t*
+    QueryUserDataError = 33,    // slot int32_t*
+    QueryChannelCount = 34,     // slot int32_t*
+    ReportReadError = 35,       // a file can no longer be read during playback
+    QueryReservedB = 36,        // slot int32_t*
+    QueryReservedA = 37,        // slot int32_t*
+    ReportPlayerFailed = 38,    // a pair that passed the checks cannot be played at all
 };
 
 // Report 6: the current position and the frame buffers.
@@ -105,12 +105,12 @@ inline constexpr uint32_t kFrameSize = kFrameWidth * kFrameHeight * 4; // 1 228 
 
 // --- Window messages -------------------------------------------------------
 enum WindowMessage : uint32_t {
-    WM_MOVE_MSG = 0x0003,           // the main window or a video popup moved
-    WM_MODULE_COMMAND = 0x600,      // to the front video window; wParam: const char* command
-    WM_MODULE_TAB = 0x670,          // to the front video window (the Tab key)
+    WM_MOVE_MSG = 0x0003,            // the main window or a video popup moved
+    WM_MODULE_COMMAND = 0x600,       // to the front video window; wParam: const char* command
+    WM_MODULE_TAB = 0x670,           // to the front video window (the Tab key)
     WM_MODULE_POPUP_CHANGED = 0x690, // to a video window, a video popup opened or closed...
     WM_MODULE_POPUP_REFRESH = 0x760, // ...then this one
-    WM_VIDEO_POPUP = 0x750,         // module -> main window; wParam 1 front, 2 rear
+    WM_VIDEO_POPUP = 0x750,          // module -> main window; wParam 1 front, 2 rear
     WM_PLAY_NEXT = 0x770,
     WM_VIDEO_POPUP_CLOSED = 0x780,
     WM_SAVE_SETTINGS_NOW = 0x790,

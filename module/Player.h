@@ -12,9 +12,9 @@
 // buffers, and reports 6 are sent right after it has copied the newest picture.
 #pragma once
 
+#include "engine/ModuleInterface.h"
 #include "module/CommandChannel.h"
 #include "module/FrameExchange.h"
-#include "engine/ModuleInterface.h"
 #include "module/UserData.h"
 
 #include <condition_variable>

@@ -4,9 +4,9 @@
 // command channel, so neither ever waits for the other.
 #pragma once
 
+#include "engine/ModuleInterface.h"
 #include "module/CommandChannel.h"
 #include "module/FrameExchange.h"
-#include "engine/ModuleInterface.h"
 
 #include <QEvent>
 #include <QObject>

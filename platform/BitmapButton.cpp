@@ -28,8 +28,9 @@ void BitmapButton::paintEvent(QPaintEvent*) {
 }
 
 void BitmapButton::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
         Sounds::playAsync(284);
+    }
     QAbstractButton::mousePressEvent(event);
 }
 

@@ -14,8 +14,9 @@ void Clock::wait(std::chrono::milliseconds duration) {
     g_waited += duration.count();
     const auto scaled =
         std::chrono::duration<double, std::milli>(double(duration.count()) * g_scale);
-    if (scaled.count() > 0)
+    if (scaled.count() > 0) {
         std::this_thread::sleep_for(scaled);
+    }
 }
 
 void Clock::setScale(double scale) {

@@ -30,8 +30,9 @@ void messageBox(QWidget* owner, const QString& caption, const QString& text, Mes
 }
 
 QString chooseFolder(QWidget* owner, const QString& start) {
-    if (g_folderHook)
+    if (g_folderHook) {
         return g_folderHook();
+    }
     return QFileDialog::getExistingDirectory(owner, QStringLiteral("Select the directory"), start);
 }
 

@@ -9,11 +9,13 @@ EditBox::EditBox(QWidget* parent, int id, Style style) : QLineEdit(parent), id_(
     setFrame(false);
     setAlignment(Qt::AlignCenter);
     setMaxLength(style.maxLength);
-    if (style.masked)
+    if (style.masked) {
         setEchoMode(QLineEdit::Password);
-    if (style.digitsOnly)
+    }
+    if (style.digitsOnly) {
         setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+    }
     QPalette pal = palette();
     pal.setColor(QPalette::Base, Qt::black);
     pal.setColor(QPalette::Text, Qt::white);

@@ -10,8 +10,9 @@
 namespace kv::platform {
 
 intptr_t sendMessage(QObject* target, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    if (!target)
+    if (!target) {
         return 0;
+    }
     if (target->thread() == QThread::currentThread()) {
         WindowMessageEvent event(message, wParam, lParam);
         QCoreApplication::sendEvent(target, &event);
@@ -22,8 +23,9 @@ intptr_t sendMessage(QObject* target, uint32_t message, uintptr_t wParam, intptr
     QMetaObject::invokeMethod(
         target,
         [&] {
-            if (!guard)
+            if (!guard) {
                 return;
+            }
             WindowMessageEvent event(message, wParam, lParam);
             QCoreApplication::sendEvent(guard, &event);
             result = event.result;
@@ -33,15 +35,17 @@ intptr_t sendMessage(QObject* target, uint32_t message, uintptr_t wParam, intptr
 }
 
 void postMessage(QObject* target, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    if (target)
+    if (target) {
         QCoreApplication::postEvent(target, new WindowMessageEvent(message, wParam, lParam));
+    }
 }
 
 void sendNotifyMessage(QObject* target, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    if (target && target->thread() == QThread::currentThread())
+    if (target && target->thread() == QThread::currentThread()) {
         sendMessage(target, message, wParam, lParam);
-    else
+    } else {
         postMessage(target, message, wParam, lParam);
+    }
 }
 
 } // namespace kv::platform

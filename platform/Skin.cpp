@@ -10,8 +10,9 @@ namespace kv::platform {
 
 QImage bitmap(int id) {
     QImage image(QStringLiteral(":/bitmap/%1.png").arg(id));
-    if (image.isNull())
+    if (image.isNull()) {
         return image;
+    }
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
@@ -23,9 +24,11 @@ void drawBlackTransparent(QPainter& painter, QPoint at, const QImage& image) {
         QImage m = image.convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; y < m.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(m.scanLine(y));
-            for (int x = 0; x < m.width(); ++x)
-                if ((line[x] & 0xFFFFFF) == 0)
+            for (int x = 0; x < m.width(); ++x) {
+                if ((line[x] & 0xFFFFFF) == 0) {
                     line[x] = 0;
+                }
+            }
         }
         it = masked.insert(key, m);
     }
@@ -52,12 +55,14 @@ QFont pixelFont(int height, int width, int weight) {
     // fonts are sized, not the em size Qt's pixel size means.
     font.setPixelSize(height);
     const int cell = QFontMetrics(font).height();
-    if (cell > 0 && cell != height)
+    if (cell > 0 && cell != height) {
         font.setPixelSize(std::max(1, int(std::lround(double(height) * height / cell))));
+    }
     if (width > 0) {
         const int natural = QFontMetrics(font).averageCharWidth();
-        if (natural > 0)
+        if (natural > 0) {
             font.setStretch(std::clamp(width * 100 / natural, 50, 200));
+        }
     }
     return font;
 }

@@ -50,10 +50,12 @@ void start(int id) {
         std::lock_guard lock(g_logLock);
         g_log.push_back(id);
     }
-    if (!QFile::exists(resourcePath(id)) || !QCoreApplication::instance())
+    if (!QFile::exists(resourcePath(id)) || !QCoreApplication::instance()) {
         return;
-    if (QSoundEffect* previous = playing())
+    }
+    if (QSoundEffect* previous = playing()) {
         previous->stop();
+    }
     QSoundEffect* e = effect(id);
     e->play();
     playing() = e;
@@ -72,17 +74,20 @@ void Sounds::playSync(int id) {
 
 std::chrono::milliseconds Sounds::length(int id) {
     QFile f(resourcePath(id));
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
         return std::chrono::milliseconds(0);
+    }
     const QByteArray data = f.readAll();
     const auto* p = reinterpret_cast<const uchar*>(data.constData());
-    if (data.size() < 12 || std::memcmp(p, "RIFF", 4) || std::memcmp(p + 8, "WAVE", 4))
+    if (data.size() < 12 || std::memcmp(p, "RIFF", 4) || std::memcmp(p + 8, "WAVE", 4)) {
         return std::chrono::milliseconds(0);
+    }
     uint32_t byteRate = 0;
     for (qsizetype pos = 12; pos + 8 <= data.size();) {
         const uint32_t size = le32(p + pos + 4);
-        if (!std::memcmp(p + pos, "fmt ", 4) && size >= 16 && pos + 8 + 16 <= data.size())
+        if (!std::memcmp(p + pos, "fmt ", 4) && size >= 16 && pos + 8 + 16 <= data.size()) {
             byteRate = le32(p + pos + 8 + 8);
+        }
         if (!std::memcmp(p + pos, "data", 4) && byteRate > 0) {
             const uint64_t bytes = std::min<uint64_t>(size, uint64_t(data.size() - pos - 8));
             return std::chrono::milliseconds(bytes * 1000 / byteRate);

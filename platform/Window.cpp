@@ -25,16 +25,18 @@ void Window::setClientSize(int width, int height) {
         QImage b(width, height, QImage::Format_RGB32);
         b.fill(Qt::black);
         QPainter p(&b);
-        if (!back_.isNull())
+        if (!back_.isNull()) {
             p.drawImage(0, 0, back_);
+        }
         back_ = b;
     }
 }
 
 void Window::setBackground(const QImage& image) {
     background_ = image.convertToFormat(QImage::Format_RGB32);
-    if (back_.size() != background_.size())
+    if (back_.size() != background_.size()) {
         back_ = QImage(background_.size(), QImage::Format_RGB32);
+    }
     back_ = background_.copy();
 }
 
@@ -42,17 +44,20 @@ void Window::restore(const QRect& area) {
     // A plain copy of pixel rows, so that it works while a painter is open on
     // the back buffer.
     const QRect r = area.intersected(background_.rect()).intersected(back_.rect());
-    if (r.isEmpty() || background_.format() != back_.format())
+    if (r.isEmpty() || background_.format() != back_.format()) {
         return;
+    }
     const size_t bytes = size_t(r.width()) * 4;
-    for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int y = r.top(); y <= r.bottom(); ++y) {
         std::memcpy(back_.scanLine(y) + size_t(r.left()) * 4,
                     background_.constScanLine(y) + size_t(r.left()) * 4, bytes);
+    }
 }
 
 void Window::restoreAll() {
-    if (!background_.isNull())
+    if (!background_.isNull()) {
         back_ = background_.copy();
+    }
 }
 
 void Window::setTimer(int id, int milliseconds) {
@@ -107,10 +112,11 @@ void Window::paintEvent(QPaintEvent*) {
 }
 
 void Window::closeEvent(QCloseEvent* event) {
-    if (closing_)
+    if (closing_) {
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 void Window::mousePressEvent(QMouseEvent* event) {
@@ -149,11 +155,12 @@ void Window::moveEvent(QMoveEvent* event) {
 }
 
 void Window::timerEvent(QTimerEvent* event) {
-    for (const auto& [id, qtId] : timers_)
+    for (const auto& [id, qtId] : timers_) {
         if (qtId == event->timerId()) {
             onTimer(id);
             return;
         }
+    }
     QWidget::timerEvent(event);
 }
 

@@ -1,8 +1,8 @@
 #include "ui/AlertPopupDlg.h"
 
 #include "platform/Clock.h"
-#include "ui/PopupSkin.h"
 #include "platform/Sounds.h"
+#include "ui/PopupSkin.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -94,8 +94,9 @@ void AlertPopupDlg::show(int code) {
     // The wait below blocks the thread, so the content must be on the screen
     // before it starts. Input stays queued meanwhile.
     const QDeadlineTimer deadline(kExposeTimeoutMs);
-    while (windowHandle() && !windowHandle()->isExposed() && !deadline.hasExpired())
+    while (windowHandle() && !windowHandle()->isExposed() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    }
     repaint();
     platform::Clock::wait(entry ? entry->shown : std::chrono::milliseconds(2500));
     hide();
@@ -109,12 +110,15 @@ void AlertPopupDlg::draw(const Notification* entry) {
     p.setFont(platform::pixelFont(22, 0, 700));
     ui::drawTextAt(p, 16, 9, QStringLiteral("Notification"), kTitle);
     platform::Sounds::playAsync(kSound);
-    if (!entry)
+    if (!entry) {
         return;
-    for (const Line& line : entry->lines)
-        if (line.text)
+    }
+    for (const Line& line : entry->lines) {
+        if (line.text) {
             ui::drawTextAt(p, kWidth / 2 - line.dx, kHeight / 2 + line.dy,
                            QString::fromUtf8(line.text), line.colour);
+        }
+    }
     // Replaces the sound started above.
     platform::Sounds::playAsync(entry->sound);
 }

@@ -4,17 +4,17 @@
 // message of the playback engine arrives here.
 #pragma once
 
+#include "engine/MVOXAdap.h"
 #include "platform/BitmapButton.h"
 #include "platform/EditBox.h"
-#include "ui/FileOpenPopup.h"
-#include "ui/InfoPopup.h"
-#include "engine/MVOXAdap.h"
-#include "ui/PlaylistModel.h"
 #include "platform/QtEnginePlatform.h"
+#include "platform/Window.h"
 #include "telemetry/Readout.h"
 #include "telemetry/RmcDecoder.h"
+#include "ui/FileOpenPopup.h"
+#include "ui/InfoPopup.h"
+#include "ui/PlaylistModel.h"
 #include "ui/VideoPopup.h"
-#include "platform/Window.h"
 
 #include <QFont>
 #include <QImage>

@@ -1,8 +1,8 @@
 #include "ui/FileOpenPopup.h"
 
+#include "engine/ModuleInterface.h"
 #include "platform/Dialogs.h"
 #include "platform/Messages.h"
-#include "engine/ModuleInterface.h"
 #include "recordings/RecordingNames.h"
 
 #include <QFile>

@@ -8,8 +8,8 @@
 #pragma once
 
 #include "platform/BitmapButton.h"
-#include "recordings/FileOpenModel.h"
 #include "platform/Window.h"
+#include "recordings/FileOpenModel.h"
 
 #include <QFont>
 #include <QImage>

@@ -3,8 +3,8 @@
 // folder, the tabs, the rows of the current page and the scroll bar.
 #include "ui/FileOpenPopup.h"
 
-#include "recordings/RecordingNames.h"
 #include "platform/Skin.h"
+#include "recordings/RecordingNames.h"
 
 #include <QFile>
 #include <QPainter>

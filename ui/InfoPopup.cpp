@@ -48,8 +48,9 @@ void InfoPopup::draw() {
     p.fillRect(QRect(11, 39, 361 - 11, 2), QColor(40, 108, 40));
     p.setFont(platform::pointFont(14));
     const int centre = kWidth / 2;
-    for (const InfoText& t : kTexts)
+    for (const InfoText& t : kTexts) {
         ui::drawTextAt(p, centre + t.dx, t.y, QString::fromUtf8(t.text), t.colour);
+    }
 }
 
 void InfoPopup::placeAndShow() {
@@ -60,8 +61,9 @@ void InfoPopup::placeAndShow() {
 }
 
 void InfoPopup::onCommand(int id) {
-    if (id == kCloseId)
+    if (id == kCloseId) {
         hide();
+    }
 }
 
 void InfoPopup::keyPressEvent(QKeyEvent* event) {

@@ -4,12 +4,12 @@
 
 #include "ui/MainWindowLayout.h"
 
-#include "engine/EngineFlags.h"
-#include "ui/InfoPopup.h"
-#include "engine/ModuleInterface.h"
-#include "recordings/RecordingFiles.h"
 #include "config/SettingPopup.h"
+#include "engine/EngineFlags.h"
+#include "engine/ModuleInterface.h"
 #include "platform/Sounds.h"
+#include "recordings/RecordingFiles.h"
+#include "ui/InfoPopup.h"
 #include "ui/VideoPopup.h"
 #include "ui/ViewerState.h"
 
@@ -37,17 +37,19 @@ void CKorvel_PCMgrDlg::onCommand(int id) {
         // These work on the loaded recording; the pages that do the work
         // come with the settings panel, the map view and printing.
         Sounds::playAsync(284);
-        if (!engine_ || !loaded_ || (id == IdSave && playlist_.empty()))
+        if (!engine_ || !loaded_ || (id == IdSave && playlist_.empty())) {
             settingPanel_->showNotification(6);
-        else if (id == IdCapture)
+        } else if (id == IdCapture) {
             settingPanel_->openPage(0);
-        else if (id == IdSave)
+        } else if (id == IdSave) {
             settingPanel_->openPage(1);
+        }
         break;
     case IdInfo:
         Sounds::playAsync(284);
-        if (!infoPopup_)
+        if (!infoPopup_) {
             infoPopup_ = new InfoPopup(this);
+        }
         infoPopup_->placeAndShow();
         break;
     case IdSetting:
@@ -109,12 +111,14 @@ bool CKorvel_PCMgrDlg::eventFilter(QObject* watched, QEvent* event) {
     const bool ours = widget && widget->window() == this;
     switch (event->type()) {
     case QEvent::MouseMove:
-        if (ours)
+        if (ours) {
             updateHoverLabel(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        }
         break;
     case QEvent::KeyPress:
-        if (ours)
+        if (ours) {
             return filterKey(static_cast<QKeyEvent*>(event));
+        }
         break;
     case QEvent::Wheel:
         if (ours) {
@@ -129,8 +133,9 @@ bool CKorvel_PCMgrDlg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool CKorvel_PCMgrDlg::filterKey(QKeyEvent* event) {
-    if (event->modifiers() & Qt::AltModifier)
+    if (event->modifiers() & Qt::AltModifier) {
         return false;
+    }
     // The start screen knows only the password box: Enter checks the
     // password, every other key goes to the box.
     const bool inPasswordBox =
@@ -144,8 +149,9 @@ bool CKorvel_PCMgrDlg::filterKey(QKeyEvent* event) {
     }
     switch (event->key()) {
     case Qt::Key_Tab:
-        if (loaded_ && engine_)
+        if (loaded_ && engine_) {
             engine_->current()->SendTabKey();
+        }
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -204,16 +210,18 @@ bool CKorvel_PCMgrDlg::filterKey(QKeyEvent* event) {
 
 void CKorvel_PCMgrDlg::countWheelNotch(QWheelEvent* event) {
     const int delta = event->angleDelta().y();
-    if (delta != 120 && delta != -120)
+    if (delta != 120 && delta != -120) {
         return;
+    }
     wheelAccumulator_ += delta > 0 ? 1 : -1;
     wheelPos_ = mapFromGlobal(event->globalPosition().toPoint());
     setTimer(kWheelTimer, 100);
 }
 
 void CKorvel_PCMgrDlg::onTimer(int id) {
-    if (id != kWheelTimer)
+    if (id != kWheelTimer) {
         return;
+    }
     killTimer(kWheelTimer);
     const int count = wheelAccumulator_;
     wheelAccumulator_ = 0;
@@ -255,8 +263,9 @@ intptr_t CKorvel_PCMgrDlg::onMessage(uint32_t message, uintptr_t wParam, intptr_
         videoPopupClosed(int(wParam));
         return 0;
     case WM_PLAYER_FAILED:
-        if (kv::playerFailed())
+        if (kv::playerFailed()) {
             playerFailed();
+        }
         return 1;
     case WM_PLAY_NEXT:
         playNext(wParam, lParam);
@@ -276,18 +285,21 @@ intptr_t CKorvel_PCMgrDlg::onMessage(uint32_t message, uintptr_t wParam, intptr_
 }
 
 void CKorvel_PCMgrDlg::showVideoPopup(int channel) {
-    if (!engine_ || (channel != 1 && channel != 2))
+    if (!engine_ || (channel != 1 && channel != 2)) {
         return;
-    if (channel == 2 && !rearPresent())
+    }
+    if (channel == 2 && !rearPresent()) {
         return;
+    }
     const bool front = channel == 1;
     ui::ViewerState& shared = ui::viewerState();
     QPointer<VideoPopup>& popup = front ? frontPopup_ : rearPopup_;
     const bool inPopup = front ? frontInPopup_ : rearInPopup_;
     bool& full = front ? shared.frontFullScreen : shared.rearFullScreen;
-    if (!popup)
+    if (!popup) {
         popup = front ? static_cast<VideoPopup*>(new VideoPopupLeft(this))
                       : static_cast<VideoPopup*>(new VideoPopupRight(this));
+    }
     if (!inPopup) {
         full = false;
         popup->place(windowPlacement_, engine_.get());
@@ -328,18 +340,20 @@ void CKorvel_PCMgrDlg::popupShown(int channel) {
 }
 
 void CKorvel_PCMgrDlg::videoPopupClosed(int channel) {
-    if (!engine_)
+    if (!engine_) {
         return;
+    }
     if (channel == 1) {
         engine_->current()->SetVideoRect(0, 26, 95, 474, 355);
         engine_->current()->RefreshVideo(1);
         frontInPopup_ = false;
         engine_->setFrontPopupShown(false);
     } else if (channel == 2) {
-        if (rearPresent())
+        if (rearPresent()) {
             engine_->current()->SetVideoRect(1, 520, 95, 474, 355);
-        else
+        } else {
             engine_->current()->SetVideoRect(1, 521, 96, 1, 1);
+        }
         engine_->current()->RefreshVideo(2);
         rearInPopup_ = false;
         engine_->setRearPopupShown(false);
@@ -352,13 +366,16 @@ void CKorvel_PCMgrDlg::playerFailed() {
 }
 
 void CKorvel_PCMgrDlg::closeRoutine() {
-    if (ended_)
+    if (ended_) {
         return;
+    }
     platform::Sounds::playSync(284);
-    if (frontPopup_)
+    if (frontPopup_) {
         frontPopup_->closeCommand();
-    if (rearPopup_)
+    }
+    if (rearPopup_) {
         rearPopup_->closeCommand();
+    }
     settingPanel_->closePanel();
     if (engine_ && loaded_) {
         engine_->current()->Stop();

@@ -2,11 +2,11 @@
 // it goes.
 #include "ui/CKorvel_PCMgrDlg.h"
 
-#include "platform/ConfigStore.h"
 #include "config/DeviceSettingsFile.h"
-#include "recordings/MountTable.h"
 #include "config/SettingPopup.h"
 #include "config/ViewerConfiguration.h"
+#include "platform/ConfigStore.h"
+#include "recordings/MountTable.h"
 
 #include <filesystem>
 
@@ -19,10 +19,11 @@ void CKorvel_PCMgrDlg::loadConfiguration() {
     ViewerConfiguration c = parseConfiguration(stored, driveRoot);
     // The recorder's own sensitivity and time zone, from the settings file on
     // the card that holds the remembered event folder.
-    if (stored.empty() || c.hasEventFolder)
+    if (stored.empty() || c.hasEventFolder) {
         readStartupSettings(
             startupSettingsPath(mounts, c.eventFolder, std::filesystem::current_path().string()),
             c.record.sensitivityLevel, c.record.timeZoneIndex);
+    }
     c.record.sensitivityLevel = std::clamp(c.record.sensitivityLevel, 0, 5);
     settingPanel_->setRecord(c.record);
     passwordOn_ = c.record.passwordUse != 0;
@@ -30,8 +31,9 @@ void CKorvel_PCMgrDlg::loadConfiguration() {
     volumePos_ = c.volumePos;
     fileOpenPanel_->setCardFolder(c.cardFolder);
     fileOpenPanel_->setEventFolder(c.eventFolder);
-    if (c.pathsText)
+    if (c.pathsText) {
         settingPanel_->setPathsText(*c.pathsText);
+    }
 }
 
 void CKorvel_PCMgrDlg::saveConfiguration() {

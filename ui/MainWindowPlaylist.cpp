@@ -3,13 +3,13 @@
 // and the drawing of these areas.
 #include "ui/CKorvel_PCMgrDlg.h"
 
-#include "engine/EngineFlags.h"
-#include "ui/MainWindowLayout.h"
-#include "recordings/RecordingFiles.h"
-#include "recordings/RecordingNames.h"
 #include "config/SettingPopup.h"
+#include "engine/EngineFlags.h"
 #include "platform/Skin.h"
 #include "platform/Sounds.h"
+#include "recordings/RecordingFiles.h"
+#include "recordings/RecordingNames.h"
+#include "ui/MainWindowLayout.h"
 #include "ui/VideoPopup.h"
 #include "ui/ViewerState.h"
 
@@ -40,17 +40,21 @@ void CKorvel_PCMgrDlg::addToPlaylist(const std::string& frontPath) {
 }
 
 void CKorvel_PCMgrDlg::loadSelected() {
-    if (!engine_)
+    if (!engine_) {
         createEngine();
-    if (!engine_ || loadBusy_ || playlist_.empty())
+    }
+    if (!engine_ || loadBusy_ || playlist_.empty()) {
         return;
+    }
     loadBusy_ = true;
     // A popup left in full screen goes back to its window for the new recording.
     const ui::ViewerState& shared = ui::viewerState();
-    if (shared.frontFullScreen && frontPopup_)
+    if (shared.frontFullScreen && frontPopup_) {
         showPopupWindowed(1);
-    if (shared.rearFullScreen && rearPopup_)
+    }
+    if (shared.rearFullScreen && rearPopup_) {
         showPopupWindowed(2);
+    }
     timelinePos_ = 0;
     shownPosition_.reset();
     lastSample_ = -1;
@@ -72,8 +76,9 @@ void CKorvel_PCMgrDlg::loadSelected() {
         settingPanel_->setChannelsAvailable(2);
     } else {
         setRearPresent(false);
-        if (rearPopup_ && rearInPopup_)
+        if (rearPopup_ && rearInPopup_) {
             rearPopup_->closeCommand();
+        }
         engine_->current()->SetVideoRect(1, 520, 95, 1, 1);
         settingPanel_->setChannelsAvailable(1);
     }
@@ -91,8 +96,9 @@ void CKorvel_PCMgrDlg::loadSelected() {
         stopPlayback();
         loaded_ = false;
     } else {
-        if (!rearPresent())
+        if (!rearPresent()) {
             eraseArea(layout::kRearVideo);
+        }
         if (rearReattach_) {
             engine_->current()->SetVideoRect(1, 520, 95, 474, 355);
             rearReattach_ = false;
@@ -116,8 +122,9 @@ void CKorvel_PCMgrDlg::stopPlayback() {
     eraseVideoAreas();
     if (engine_ && loaded_) {
         platform::Sounds::playAsync(284);
-        if (speedStep_ != 4)
+        if (speedStep_ != 4) {
             speedPos_ = 48;
+        }
         engine_->current()->Stop();
         engine_->current()->Yield();
         engine_->clearWholeSeconds();
@@ -169,8 +176,9 @@ void CKorvel_PCMgrDlg::refreshPanels() {
     eraseArea(layout::kTimelinePanel);
     eraseArea(layout::kPlaylistArea);
     eraseArea(layout::kTitleLine);
-    if (!loaded_)
+    if (!loaded_) {
         eraseArea(layout::kGraph);
+    }
 }
 
 void CKorvel_PCMgrDlg::erasePlaylistArea() {
@@ -184,8 +192,9 @@ void CKorvel_PCMgrDlg::playNext(uintptr_t wParam, intptr_t lParam) {
         return;
     }
     const std::optional<std::string> path = fileOpenEntry(int(wParam));
-    if (!path)
+    if (!path) {
         return;
+    }
     playlist_.select(playlist_.add(*path));
     loadSelected();
 }
@@ -217,12 +226,13 @@ void CKorvel_PCMgrDlg::drawPlaylist(QPainter& p) {
         const int b = 599 + 22 * r;
         const QRect row(QPoint(604, b - 22), QPoint(970, b - 1));
         bool filled = true;
-        if (index == playlist_.playing())
+        if (index == playlist_.playing()) {
             p.fillRect(row, QColor(170, 255, 75));
-        else if (index == playlist_.selected())
+        } else if (index == playlist_.selected()) {
             p.fillRect(row, QColor(64, 100, 64));
-        else
+        } else {
             filled = false;
+        }
         const std::string& path = playlist_.entry(index);
         p.drawImage(618, b - 18, skin_[isEventRecording(path) ? 196 : 195]);
         p.setPen(filled ? QColor(Qt::black) : QColor(150, 150, 150));
@@ -240,10 +250,12 @@ void CKorvel_PCMgrDlg::drawPlaylist(QPainter& p) {
 void CKorvel_PCMgrDlg::drawTimeline(QPainter& p) {
     timelinePos_ = std::clamp(timelinePos_, 0, 345);
     p.drawImage(33, 486, skin_[181]);
-    for (int i = 0; i < timelinePos_; ++i)
+    for (int i = 0; i < timelinePos_; ++i) {
         p.drawImage(38 + i, 486, skin_[182]);
-    if (timelinePos_ == 345)
+    }
+    if (timelinePos_ == 345) {
         p.drawImage(412, 486, skin_[183]);
+    }
     p.drawImage(timelinePos_ + 36, 481, skin_[184]);
 
     const int played = engine_ ? engine_->playSeconds() : 0;
@@ -271,18 +283,22 @@ void CKorvel_PCMgrDlg::drawSliders(QPainter& p) {
     restore(layout::kVolumeSlider);
     p.drawImage(602, 480, skin_[191]);
     p.drawImage(628, 486, skin_[181]);
-    for (int i = 0; i < speedPos_; ++i)
+    for (int i = 0; i < speedPos_; ++i) {
         p.drawImage(633 + i, 486, skin_[182]);
-    if (speedPos_ == 98)
+    }
+    if (speedPos_ == 98) {
         p.drawImage(755, 486, skin_[183]);
+    }
     p.drawImage(speedPos_ + 634, 481, skin_[194]);
 
     p.drawImage(791, 480, skin_[volumePos_ == 0 ? 192 : 193]);
     p.drawImage(817, 486, skin_[181]);
-    for (int i = 0; i < volumePos_; ++i)
+    for (int i = 0; i < volumePos_; ++i) {
         p.drawImage(822 + i, 486, skin_[182]);
-    if (volumePos_ == 135)
+    }
+    if (volumePos_ == 135) {
         p.drawImage(981, 486, skin_[183]);
+    }
     p.drawImage(volumePos_ + 822, 481, skin_[194]);
 }
 
@@ -302,14 +318,16 @@ void CKorvel_PCMgrDlg::mousePressEvent(QMouseEvent* event) {
     };
     bool hit = true;
     if (knob(timelinePos_ + 36, 33).contains(at)) {
-        if (!loaded_)
+        if (!loaded_) {
             return;
+        }
         engine_->current()->Pause();
         engine_->current()->Yield();
         capture(0);
     } else if (knob(speedPos_ + 634, 23).contains(at)) {
-        if (!loaded_)
+        if (!loaded_) {
             return;
+        }
         capture(1);
     } else if (knob(volumePos_ + 822, 23).contains(at)) {
         capture(2);
@@ -321,8 +339,9 @@ void CKorvel_PCMgrDlg::mousePressEvent(QMouseEvent* event) {
         scrollThumb_ = playlist_.thumb(true);
         erasePlaylistArea();
     } else if (kScrollTrack.contains(at)) {
-        if (playlist_.pageCount() <= 1)
+        if (playlist_.pageCount() <= 1) {
             return;
+        }
         capture(3);
         platform::Sounds::playAsync(284);
         playlist_.pageFromTrack(y);
@@ -342,8 +361,9 @@ void CKorvel_PCMgrDlg::mousePressEvent(QMouseEvent* event) {
     } else if (kVolumeTrack.contains(at)) {
         volumePos_ = std::clamp(x - 833, 0, 135);
         eraseArea(layout::kVolumeSlider);
-        if (loaded_)
+        if (loaded_) {
             applyVolume();
+        }
     } else {
         hit = false;
     }
@@ -376,8 +396,9 @@ void CKorvel_PCMgrDlg::mouseMoveEvent(QMouseEvent* event) {
     case 2:
         volumePos_ = std::clamp(at.x() - 833, 0, 135);
         eraseArea(layout::kVolumeSlider);
-        if (loaded_)
+        if (loaded_) {
             applyVolume();
+        }
         break;
     default:
         playlist_.pageFromTrack(at.y());

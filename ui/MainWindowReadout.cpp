@@ -2,9 +2,9 @@
 // position, speed digits, G values, G graph and timeline follow it.
 #include "ui/CKorvel_PCMgrDlg.h"
 
-#include "ui/MainWindowLayout.h"
 #include "config/SettingPopup.h"
 #include "platform/Skin.h"
+#include "ui/MainWindowLayout.h"
 
 #include <QPainter>
 #include <cstring>
@@ -29,8 +29,9 @@ float floatAt(const SensorRecord& r, int offset) {
 } // namespace
 
 void CKorvel_PCMgrDlg::onTelemetrySample(uint32_t index) {
-    if (!loaded_ || !engine_)
+    if (!loaded_ || !engine_) {
         return;
+    }
     lastSample_ = index;
     QPainter p(&backBuffer());
     p.setFont(readoutFont_);
@@ -54,8 +55,9 @@ void CKorvel_PCMgrDlg::onTelemetrySample(uint32_t index) {
     }
 
     SensorRecord sensor{};
-    if (!engine_->userData().copySensorRecord(index, sensor))
+    if (!engine_->userData().copySensorRecord(index, sensor)) {
         return;
+    }
     const float x = floatAt(sensor, 0), y = floatAt(sensor, 4), z = floatAt(sensor, 8);
     if (gSampleInRange(x, y, z)) {
         drawGraph(p, x, y, z, sensor[13]);
@@ -70,8 +72,9 @@ void CKorvel_PCMgrDlg::drawPosition(QPainter& p) {
     restore(layout::kSpeedPanel);
     const std::array<int, 3> digits = speedDigits(v.speed);
     const int xs[3] = {472, 498, 525};
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         p.drawImage(xs[i], 659, skin_[kFirstDigitBitmap + digits[size_t(i)]]);
+    }
     restore(layout::kPositionText);
     if (v.status == 'A') {
         p.setPen(QColor(90, 250, 90));
@@ -105,10 +108,12 @@ void CKorvel_PCMgrDlg::drawGraph(QPainter& p, float x, float y, float z, uint8_t
             const GPoint& to = gHistory_.point(GAxis(a), i + 1);
             p.drawLine(from.x, from.y, to.x, to.y);
         }
-        if (i >= 1)
-            if (auto marker = gHistory_.markerAt(i))
+        if (i >= 1) {
+            if (auto marker = gHistory_.markerAt(i)) {
                 platform::drawBlackTransparent(p, QPoint(gHistory_.point(kAxisX, i).x - 5, 601),
                                                skin_[*marker]);
+            }
+        }
     }
     p.setPen(QPen(QColor(38, 255, 58), 2));
     p.drawLine(gHistory_.cursorX(), 623, gHistory_.cursorX(), 719);

@@ -3,12 +3,12 @@
 
 #include "ui/MainWindowLayout.h"
 
-#include "engine/EngineFlags.h"
-#include "ui/InfoPopup.h"
-#include "recordings/RecordingNames.h"
 #include "config/SettingPopup.h"
+#include "engine/EngineFlags.h"
 #include "platform/Skin.h"
 #include "platform/Sounds.h"
+#include "recordings/RecordingNames.h"
+#include "ui/InfoPopup.h"
 #include "ui/VideoPopup.h"
 #include "ui/ViewerState.h"
 
@@ -80,8 +80,9 @@ const QRect kCompassArea(473, 496, 75, 75);
 
 QString modulePath() {
     QString base = qEnvironmentVariable("XDG_DATA_HOME");
-    if (base.isEmpty())
+    if (base.isEmpty()) {
         base = QDir::homePath() + QStringLiteral("/.local/share");
+    }
     return base + QStringLiteral("/korvel-viewer/vidplay2.so");
 }
 
@@ -106,8 +107,9 @@ CKorvel_PCMgrDlg::CKorvel_PCMgrDlg() {
         blank.fill(Qt::black);
         setBackground(blank);
     }
-    for (int id : kSkinBitmaps)
+    for (int id : kSkinBitmaps) {
         skin_[id] = platform::bitmap(id);
+    }
 
     // Start screen, centred.
     setFixedSize(kStartWidth, kStartHeight);
@@ -171,8 +173,9 @@ platform::BitmapButton* CKorvel_PCMgrDlg::button(int id) const {
 
 void CKorvel_PCMgrDlg::exec() {
     show();
-    if (ended_)
+    if (ended_) {
         return;
+    }
     QEventLoop loop;
     loop_ = &loop;
     connect(this, &CKorvel_PCMgrDlg::dialogEnded, &loop, &QEventLoop::quit);
@@ -181,8 +184,9 @@ void CKorvel_PCMgrDlg::exec() {
 }
 
 void CKorvel_PCMgrDlg::endDialog() {
-    if (ended_)
+    if (ended_) {
         return;
+    }
     ended_ = true;
     hide();
     emit dialogEnded();
@@ -190,8 +194,9 @@ void CKorvel_PCMgrDlg::endDialog() {
 
 void CKorvel_PCMgrDlg::enterMainMode() {
     mainMode_ = true;
-    for (int id : {IdPrevious, IdPause, IdStop, IdPlay, IdNext})
+    for (int id : {IdPrevious, IdPause, IdStop, IdPlay, IdNext}) {
         buttons_[id]->show();
+    }
     const int x = (screen_.width() - kWidth) / 2;
     const int y = (screen_.height() - kHeight) / 2;
     windowPlacement_ = QRect(x, y, kWidth, kHeight);
@@ -286,9 +291,10 @@ void CKorvel_PCMgrDlg::drawTitleLine(QPainter& p) {
     p.setFont(titleFont_);
     p.setPen(QColor(151, 151, 151));
     QString title = QStringLiteral("Select the play file...");
-    if (!playlist_.empty() && loaded_)
+    if (!playlist_.empty() && loaded_) {
         title = QStringLiteral("Play file - ") +
                 QString::fromStdString(std::string(displayName(currentPath_)));
+    }
     // A long name stops at the end of the title line rather than running into
     // the position text, where nothing would ever erase it.
     p.save();
@@ -307,8 +313,9 @@ int CKorvel_PCMgrDlg::speedUnit() const {
 }
 
 void CKorvel_PCMgrDlg::drawHeadingNeedle(QPainter& p) {
-    if (speed_ > 10)
+    if (speed_ > 10) {
         headingIndex_ = int(std::trunc(course_ / 6));
+    }
     restore(kCompassArea);
     const double theta = (headingIndex_ - 45) * 3.1415 / 30;
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -327,8 +334,9 @@ void CKorvel_PCMgrDlg::updateHoverLabel(QPoint globalPos) {
             hovered = &kHoverLabels[i];
         }
     }
-    if (label == hoverLabel_)
+    if (label == hoverLabel_) {
         return;
+    }
     restore(layout::kHoverLabel);
     if (hovered) {
         QPainter p(&backBuffer());
@@ -352,8 +360,9 @@ void CKorvel_PCMgrDlg::eraseVideoAreas() {
 }
 
 void CKorvel_PCMgrDlg::onMoved(QPoint topLeft) {
-    if (!mainMode_)
+    if (!mainMode_) {
         return;
+    }
     int x = topLeft.x(), y = topLeft.y();
     bool clamped = false;
     if (x < 0) {
@@ -377,8 +386,9 @@ void CKorvel_PCMgrDlg::onMoved(QPoint topLeft) {
         move(x, y);
         return;
     }
-    if (loaded_ && engine_)
+    if (loaded_ && engine_) {
         engine_->NotifyMove();
+    }
     windowPlacement_ = QRect(x, y, kWidth, kHeight);
     settingPanel_->setWindowPlacement(windowPlacement_);
 }

@@ -8,8 +8,9 @@ namespace kv {
 
 int PlaylistModel::add(const std::string& path) {
     const int existing = indexOf(path);
-    if (existing >= 0)
+    if (existing >= 0) {
         return existing;
+    }
     entries_.push_back(path);
     return count() - 1;
 }
@@ -31,8 +32,9 @@ int PlaylistModel::pageCount() const {
 
 int PlaylistModel::rowsOnPage() const {
     const int n = count();
-    if (page_ < pageCount() - 1)
+    if (page_ < pageCount() - 1) {
         return kRowsPerPage;
+    }
     const int rest = n % kRowsPerPage;
     return rest == 0 && n > 0 ? kRowsPerPage : rest;
 }
@@ -43,10 +45,11 @@ void PlaylistModel::select(int index) {
 }
 
 void PlaylistModel::selectNextAfterEnd() {
-    if (playing_ < count() - 1)
+    if (playing_ < count() - 1) {
         select(playing_ + 1);
-    else if (playing_ == count() - 1)
+    } else if (playing_ == count() - 1) {
         select(0);
+    }
 }
 
 void PlaylistModel::pageUp() {
@@ -87,8 +90,9 @@ void PlaylistModel::pageFromTrack(int y) {
 }
 
 std::optional<int> PlaylistModel::entryAtRow(int y) const {
-    if (empty() || y < kFirstRowY || y >= kFirstRowY + kRowHeight * rowsOnPage())
+    if (empty() || y < kFirstRowY || y >= kFirstRowY + kRowHeight * rowsOnPage()) {
         return std::nullopt;
+    }
     return (y - kFirstRowY) / kRowHeight + page_ * kRowsPerPage;
 }
 
@@ -102,8 +106,9 @@ std::pair<int, int> PlaylistModel::thumb(bool fromKeys) const {
         top = int(std::trunc(kTrackTop + page_ * h));
         bottom = int(std::trunc(kTrackTop + page_ * h + h));
     }
-    if (bottom <= top)
+    if (bottom <= top) {
         bottom = top + 1;
+    }
     return {top, bottom};
 }
 
@@ -115,15 +120,18 @@ std::optional<std::pair<int, float>> rateForSpeedPos(int speedPos) {
     static const Range ranges[] = {{0, 8, 1, 0.15f},  {10, 24, 2, 0.25f}, {26, 40, 3, 0.5f},
                                    {42, 56, 4, 1.0f}, {57, 72, 5, 2.0f},  {74, 88, 6, 4.0f},
                                    {90, 98, 7, 6.0f}};
-    for (const Range& r : ranges)
-        if (speedPos >= r.from && speedPos <= r.to)
+    for (const Range& r : ranges) {
+        if (speedPos >= r.from && speedPos <= r.to) {
             return std::make_pair(r.step, r.rate);
+        }
+    }
     return std::nullopt;
 }
 
 int volumeForPos(int volumePos) {
-    if (volumePos <= 0)
+    if (volumePos <= 0) {
         return 0;
+    }
     static const int volumes[] = {15, 30, 40, 50, 60, 70, 80, 90, 100};
     return volumes[std::min((volumePos - 1) / 15, 8)];
 }
@@ -137,10 +145,12 @@ std::string timelineTime(int seconds) {
 }
 
 std::pair<std::string, std::string> timelineTexts(bool loaded, int playSeconds, int lengthSeconds) {
-    if (!loaded)
+    if (!loaded) {
         return {"00:00", "00:00"};
-    if (lengthSeconds <= 0)
+    }
+    if (lengthSeconds <= 0) {
         return {"", ""};
+    }
     return {timelineTime(playSeconds),
             timelineTime(lengthSeconds < 60 ? lengthSeconds + 1 : lengthSeconds)};
 }

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/Skin.h"
-#include "ui/ViewerState.h"
 #include "platform/Window.h"
+#include "ui/ViewerState.h"
 
 #include <QFontMetrics>
 #include <QPainter>

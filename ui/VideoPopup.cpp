@@ -1,7 +1,7 @@
 #include "ui/VideoPopup.h"
 
-#include "platform/Messages.h"
 #include "engine/ModuleInterface.h"
+#include "platform/Messages.h"
 #include "ui/PopupSkin.h"
 
 #include <QKeyEvent>
@@ -43,8 +43,9 @@ VideoPopup::VideoPopup(QWidget* owner, const VideoPopupTraits& traits)
 }
 
 void VideoPopup::place(const QRect& windowPlacement, MVOXAdap* engine) {
-    if (!fullScreen())
+    if (!fullScreen()) {
         normal_ = windowPlacement.topLeft() + traits_.firstOffset;
+    }
     engine_ = engine;
     move(normal_);
     setClientSize(kWidth, kHeight);
@@ -79,8 +80,9 @@ void VideoPopup::closeCommand() {
 }
 
 void VideoPopup::onCommand(int id) {
-    if (id == traits_.closeId)
+    if (id == traits_.closeId) {
         closeCommand();
+    }
 }
 
 void VideoPopup::toggleFullScreen() {
@@ -88,14 +90,16 @@ void VideoPopup::toggleFullScreen() {
     flag = !flag;
     if (flag) {
         const QSize screen = ui::popupScreen();
-        if (MVOXState* s = state())
+        if (MVOXState* s = state()) {
             s->SetPopupVideoRect(traits_.engineChannel, 0, 0, screen.width(), screen.height());
+        }
         showFullScreen(screen);
     } else {
         showWindowed();
-        if (MVOXState* s = state())
+        if (MVOXState* s = state()) {
             s->SetPopupVideoRect(traits_.engineChannel, kVideoArea.x(), kVideoArea.y(),
                                  kVideoArea.width(), kVideoArea.height());
+        }
     }
 }
 
@@ -114,18 +118,22 @@ void VideoPopup::onMoved(QPoint at) {
     const QSize screen = ui::popupScreen();
     if (at.x() >= 0 && at.y() >= 0 && at.x() + kWidth <= screen.width() &&
         at.y() + kHeight <= screen.height()) {
-        if (!fullScreen())
+        if (!fullScreen()) {
             normal_ = at;
-        if (engine_)
+        }
+        if (engine_) {
             engine_->NotifyMove();
+        }
         return;
     }
     int x = std::max(at.x(), 0);
     int y = std::max(at.y(), 0);
-    if (x + kWidth > screen.width())
+    if (x + kWidth > screen.width()) {
         x = screen.width() - kWidth;
-    if (y + kHeight > screen.height())
+    }
+    if (y + kHeight > screen.height()) {
         y = screen.height() - kHeight;
+    }
     endDrag();
     move(x, y);
 }
@@ -134,8 +142,9 @@ void VideoPopup::keyPressEvent(QKeyEvent* event) {
     event->accept();
     if (event->modifiers() & Qt::AltModifier) {
         if (event->key() == Qt::Key_Tab) {
-            if (MVOXState* s = state())
+            if (MVOXState* s = state()) {
                 s->SendTabKey();
+            }
         } else if (event->key() != Qt::Key_F4) {
             event->ignore(); // other system keys: the platform's handling
         }

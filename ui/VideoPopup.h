@@ -5,10 +5,10 @@
 // button hand the channel back to the owner with WM_VIDEO_POPUP_CLOSED.
 #pragma once
 
-#include "platform/BitmapButton.h"
 #include "engine/MVOXAdap.h"
-#include "ui/ViewerState.h"
+#include "platform/BitmapButton.h"
 #include "platform/Window.h"
+#include "ui/ViewerState.h"
 
 #include <QImage>
 #include <QPoint>

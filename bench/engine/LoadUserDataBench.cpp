@@ -78,8 +78,9 @@ fs::path makeRecording(uint64_t size) {
     file.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
     file.seekp(std::streamoff(size - udat.size()));
     file.write(reinterpret_cast<const char*>(udat.data()), std::streamsize(udat.size()));
-    if (!file.flush())
+    if (!file.flush()) {
         throw std::runtime_error("cannot write " + path.string());
+    }
     return path;
 }
 

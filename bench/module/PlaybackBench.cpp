@@ -6,10 +6,10 @@
 //  - the highest speed at which the play position keeps up with the wall clock.
 //
 // Usage: vidplay2_bench [seconds-of-playback [cpu-only]]   (default 10)
-#include "tools/cardgen/CardGenerator.h"
 #include "engine/EngineFlags.h"
 #include "engine/MVOXAdap.h"
 #include "platform/QtEnginePlatform.h"
+#include "tools/cardgen/CardGenerator.h"
 
 #include <QApplication>
 #include <QThread>

@@ -49,8 +49,9 @@ std::vector<TopBox> topLevelBoxes(const std::vector<uint8_t>& f) {
     for (size_t pos = 0; pos + 8 <= f.size();) {
         const size_t size = be32(&f[pos]);
         out.push_back({std::string(reinterpret_cast<const char*>(&f[pos + 4]), 4), pos, size});
-        if (size < 8)
+        if (size < 8) {
             break;
+        }
         pos += size;
     }
     return out;
@@ -70,8 +71,9 @@ struct Probe {
 Probe probe(const fs::path& path, bool decode) {
     Probe r;
     AVFormatContext* fmt = nullptr;
-    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0)
+    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0) {
         return r;
+    }
     r.opened = avformat_find_stream_info(fmt, nullptr) >= 0;
     int video = -1;
     for (unsigned i = 0; i < fmt->nb_streams; ++i) {
@@ -99,11 +101,12 @@ Probe probe(const fs::path& path, bool decode) {
             while (avcodec_receive_frame(ctx, frame) == 0) {
                 if (r.frameNumbers.empty()) {
                     long su = 0, sv = 0;
-                    for (int y = 0; y < frame->height / 2; ++y)
+                    for (int y = 0; y < frame->height / 2; ++y) {
                         for (int x = 0; x < frame->width / 2; ++x) {
                             su += frame->data[1][y * frame->linesize[1] + x];
                             sv += frame->data[2][y * frame->linesize[2] + x];
                         }
+                    }
                     const double n = double(frame->width / 2) * (frame->height / 2);
                     r.meanU = su / n;
                     r.meanV = sv / n;
@@ -135,8 +138,9 @@ std::vector<std::string> rmcFields(const std::string& s) {
     const size_t star = s.find('*');
     EXPECT_NE(star, std::string::npos) << s;
     uint8_t sum = 0;
-    for (size_t i = 1; i < star; ++i)
+    for (size_t i = 1; i < star; ++i) {
         sum ^= uint8_t(s[i]);
+    }
     EXPECT_EQ(std::strtoul(s.substr(star + 1).c_str(), nullptr, 16), sum) << s;
     EXPECT_EQ(s.size(), star + 3) << s;
     std::vector<std::string> fields;
@@ -145,8 +149,9 @@ std::vector<std::string> rmcFields(const std::string& s) {
     for (;;) {
         const size_t comma = body.find(',', pos);
         fields.push_back(body.substr(pos, comma - pos));
-        if (comma == std::string::npos)
+        if (comma == std::string::npos) {
             break;
+        }
         pos = comma + 1;
     }
     return fields;
@@ -256,8 +261,9 @@ TEST_F(GeneratedCard, FilesDecodeAtTheAskedSizeRateAndLength) {
         EXPECT_EQ(front.frameRate.num, 10 * front.frameRate.den);
         EXPECT_NEAR(front.duration, 4.0, 0.1);
         EXPECT_EQ(front.frameNumbers.size(), 40u);
-        if (r.rear.empty())
+        if (r.rear.empty()) {
             continue;
+        }
         const Probe rear = probe(r.rear, true);
         ASSERT_TRUE(rear.opened) << r.rear;
         EXPECT_EQ(rear.videoStreams, 1);
@@ -289,16 +295,18 @@ TEST_F(GeneratedCard, HeaderIsTheRecordersAndUdatIsTheLastBox) {
                                        0, 0, 0, 0,  'm', 'p', '4', '2', 'i', 's', 'o', 'm'};
     for (const Recording& r : card->recordings) {
         for (const fs::path& path : {r.front, r.rear}) {
-            if (path.empty())
+            if (path.empty()) {
                 continue;
+            }
             const std::vector<uint8_t> f = readAll(path);
             ASSERT_GT(f.size(), 1024u);
             EXPECT_EQ(std::memcmp(f.data(), header, 24), 0) << path;
             EXPECT_EQ(std::memcmp(&f[28], "mdat", 4), 0) << path;
             const std::vector<TopBox> boxes = topLevelBoxes(f);
             std::vector<std::string> types;
-            for (const TopBox& b : boxes)
+            for (const TopBox& b : boxes) {
                 types.push_back(b.type);
+            }
             const bool front = path == r.front;
             const std::vector<std::string> expected =
                 front ? std::vector<std::string>{"ftyp", "mdat", "moov", "udat"}
@@ -364,8 +372,9 @@ TEST_F(GeneratedCard, GpsSentencesAreValidAndMatchTheFileName) {
             EXPECT_EQ(f[0], std::string(hms) + (i % 2 ? ".50" : ".00"));
             EXPECT_EQ(f[8], dmy);
             EXPECT_EQ(f[1], s.fix ? "A" : "V");
-            if (!s.fix)
+            if (!s.fix) {
                 continue;
+            }
             EXPECT_NEAR(angle(f[2], 2, f[3]), s.latitude, 2e-6);
             EXPECT_NEAR(angle(f[4], 3, f[5]), s.longitude, 2e-6);
             EXPECT_NEAR(std::atof(f[6].c_str()) * 1.852, s.speedKmh, 1e-9);
@@ -384,8 +393,9 @@ TEST(CardDrive, TrackIsContinuousAndBelievable) {
     o.seconds = 60;
     const std::vector<Recording> recs = planCard(o);
     std::vector<Sample> all;
-    for (const Recording& r : recs)
+    for (const Recording& r : recs) {
         all.insert(all.end(), r.samples.begin(), r.samples.end());
+    }
     ASSERT_EQ(all.size(), 480u);
     EXPECT_NEAR(all[3].latitude, 37.431572, 1e-9);
     EXPECT_NEAR(all[3].longitude, 127.169215, 1e-9);
@@ -417,17 +427,19 @@ TEST(CardDrive, TrackIsContinuousAndBelievable) {
     int spikes = 0;
     for (const Recording& r : recs) {
         bool spike = false;
-        for (const Sample& s : r.samples)
+        for (const Sample& s : r.samples) {
             spike = spike || (s.gx <= -1.5f && s.event == '3');
+        }
         EXPECT_EQ(spike, r.event);
         spikes += spike;
         if (r.event) {
             EXPECT_EQ(r.samples[0].event, '2');
         }
-        for (const Sample& s : r.samples)
+        for (const Sample& s : r.samples) {
             EXPECT_TRUE(s.event == '1' || s.event == '2' || s.event == '3' ||
                         (s.event >= 'A' && s.event <= 'U'))
                 << int(s.event);
+        }
     }
     EXPECT_EQ(spikes, 2);
 }
@@ -490,8 +502,9 @@ TEST(CardGenerator, EachBrokenVariantBreaksExactlyOneThing) {
         const std::vector<uint8_t> front = readAll(c.recordings[i].front);
         const std::vector<uint8_t> rear = readAll(c.recordings[i].rear);
         std::vector<std::string> types;
-        for (const TopBox& b : topLevelBoxes(front))
+        for (const TopBox& b : topLevelBoxes(front)) {
             types.push_back(b.type);
+        }
         switch (kinds[i]) {
         case Broken::Truncated:
             EXPECT_EQ(types, (std::vector<std::string>{"ftyp", "mdat"}));

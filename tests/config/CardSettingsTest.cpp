@@ -1,6 +1,6 @@
-#include "tools/cardgen/CardGenerator.h"
 #include "config/DeviceSettingsFile.h"
 #include "tests/config/TempFolder.h"
+#include "tools/cardgen/CardGenerator.h"
 
 #include <gtest/gtest.h>
 

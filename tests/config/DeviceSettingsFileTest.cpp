@@ -247,14 +247,16 @@ TEST(DeviceSettingsFile, NumbersParseLikeAtoiAndAtof) {
                                                     {"- 3", 0},
                                                     {"99999999999", INT32_MAX},
                                                     {"-99999999999", INT32_MIN}};
-    for (const auto& [text, value] : ints)
+    for (const auto& [text, value] : ints) {
         EXPECT_EQ(parseIntValue(text), value) << text;
+    }
 
     const std::pair<const char*, double> reals[] = {
         {"0.70", 0.7}, {"-0.5", -0.5}, {".5", 0.5}, {"5.", 5},  {"+0.25x", 0.25},
         {"1e3", 1},    {"0,7", 0},     {".", 0},    {"abc", 0}, {"\t1.5", 1.5}};
-    for (const auto& [text, value] : reals)
+    for (const auto& [text, value] : reals) {
         EXPECT_EQ(parseRealValue(text), value) << text;
+    }
 }
 
 TEST(DeviceSettingsFile, SavingWithoutTheFileCreatesNothing) {
@@ -385,9 +387,10 @@ TEST(DeviceSettingsFile, SettingsFilePaths) {
         {"EventMovie/", "/media/card", "/media/card/Setup/ruredozi_setup.ini"},
         {"../card/EventMovie/", "/media/card 2", "/media/card/Setup/ruredozi_setup.ini"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(startupSettingsPath(mounts, c.eventFolder, c.currentDir), c.expected)
             << c.eventFolder << " from " << c.currentDir;
+    }
 
     const std::string here = std::filesystem::current_path().string();
     EXPECT_EQ(startupSettingsPath(""),

@@ -40,8 +40,9 @@ public:
     // Names of everything below the folder, sorted, relative to it.
     std::vector<std::string> entries() const {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(root_))
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root_)) {
             names.push_back(entry.path().lexically_relative(root_).string());
+        }
         std::sort(names.begin(), names.end());
         return names;
     }

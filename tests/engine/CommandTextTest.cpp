@@ -25,11 +25,14 @@ TEST(CommandText, TwoDecimalsIgnoreTheNumericLocale) {
     // A desktop session may run with a decimal comma; the module needs a point.
     const char* locales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"};
     const char* set = nullptr;
-    for (const char* l : locales)
-        if ((set = std::setlocale(LC_NUMERIC, l)) != nullptr)
+    for (const char* l : locales) {
+        if ((set = std::setlocale(LC_NUMERIC, l)) != nullptr) {
             break;
-    if (set == nullptr)
+        }
+    }
+    if (set == nullptr) {
         GTEST_SKIP() << "no locale with a decimal comma is installed";
+    }
     const std::string text = kv::valueCommand("seek", 12.5f, " 2");
     std::setlocale(LC_NUMERIC, "C");
     EXPECT_EQ(text, "seek 12.50 2");

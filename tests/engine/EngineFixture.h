@@ -37,8 +37,9 @@ public:
     }
     void TearDown() override {
         adapter_.reset();
-        if (keep_ != nullptr)
+        if (keep_ != nullptr) {
             dlclose(keep_);
+        }
     }
 
     kv::MVOXAdap& adapter() { return *adapter_; }
@@ -46,8 +47,9 @@ public:
     void loadModule() { ASSERT_EQ(current()->LoadModule(KVTEST_MODULE), 0); }
     // Makes `state` current; Forwarding is entered from `under`.
     void enter(kv::MVOXState* state, kv::MVOXState* under = nullptr) {
-        if (under != nullptr)
+        if (under != nullptr) {
             adapter_->setState(under);
+        }
         adapter_->setState(state);
     }
     intptr_t deliver(uint32_t code, DataKind data = DataKind::None, intptr_t value = 0,

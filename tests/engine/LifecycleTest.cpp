@@ -20,8 +20,9 @@ using Strings = std::vector<std::string>;
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (std::chrono::steady_clock::now() >= deadline) {
             return false;
+        }
         std::this_thread::sleep_for(1ms);
     }
     return true;
@@ -213,8 +214,9 @@ TEST_F(Lifecycle, StartFailures) {
                           Case{"UnreadableUserData", true, (dir_ / "absent.mp4").string(), 3},
                           Case{"NameTooLongForTheModule", true, longName, 3}}) {
         SCOPED_TRACE(c.name);
-        if (c.module && !adapter().moduleLoaded())
+        if (c.module && !adapter().moduleLoaded()) {
             loadModule();
+        }
         enter(adapter().stateUnloaded());
         EXPECT_EQ(play(c.front, rear_), c.expected);
         EXPECT_FALSE(adapter().playerThreadRecorded());
@@ -331,8 +333,9 @@ TEST_F(Lifecycle, ReportsFromThePlayerThread) {
                           report(kv::ReportPosition, DataKind::Position, 0, 1.25f),
                           report(kv::ReportSampleIndex, DataKind::Value, 2),
                           report(kv::ReportPosition, DataKind::Position, 0, 2.25f),
-                          report(kv::ReportStopped), hold()})
+                          report(kv::ReportStopped), hold()}) {
         script.push_back(s);
+    }
     module_->reset(script);
     loadModule();
     ASSERT_EQ(play(front_, rear_), 0);

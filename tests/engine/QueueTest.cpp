@@ -40,8 +40,9 @@ TEST(Queue, FirstInFirstOutAcrossTheWrap) {
     uintptr_t next = 0, expected = 0;
     // Twelve requests through five slots, at most three queued at a time.
     for (int round = 0; round < 4; ++round) {
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             ASSERT_TRUE(q.push(request(16, 100 + 10 * next++)));
+        }
         for (int i = 0; i < 3; ++i) {
             ASSERT_EQ(q.pop(&out), 0);
             EXPECT_EQ(out.from, state(100 + 10 * expected++));
@@ -52,8 +53,9 @@ TEST(Queue, FirstInFirstOutAcrossTheWrap) {
 
 TEST(Queue, AFullQueueRefusesInsteadOfLosingRequests) {
     MVOXQ q;
-    for (uintptr_t i = 0; i < MVOXQ::kSlots; ++i)
+    for (uintptr_t i = 0; i < MVOXQ::kSlots; ++i) {
         ASSERT_TRUE(q.push(request(16, 10 * (i + 1))));
+    }
     EXPECT_FALSE(q.push(request(16, 999)));
     EXPECT_EQ(q.size(), MVOXQ::kSlots);
     TransitionRequest out;

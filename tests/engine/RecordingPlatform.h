@@ -48,9 +48,11 @@ public:
                  std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
         std::unique_lock<std::mutex> lock(mutex_);
         return changed_.wait_for(lock, timeout, [&] {
-            for (const std::string& e : log_)
-                if (e == entry)
+            for (const std::string& e : log_) {
+                if (e == entry) {
                     return true;
+                }
+            }
             return false;
         });
     }
@@ -95,20 +97,23 @@ public:
     }
     void showMessageBox(const char* text) override {
         append(std::string("box ") + text);
-        if (onBox_)
+        if (onBox_) {
             onBox_();
+        }
     }
     void* loadLibrary(const char* path) override {
         void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
         std::lock_guard<std::mutex> lock(mutex_);
-        if (library != nullptr)
+        if (library != nullptr) {
             ++loads_;
+        }
         return library;
     }
     void* findSymbol(void* library, const char* name) override { return dlsym(library, name); }
     bool freeLibrary(void* library) override {
-        if (failFrees_)
+        if (failFrees_) {
             return false;
+        }
         const bool freed = dlclose(library) == 0;
         std::lock_guard<std::mutex> lock(mutex_);
         frees_ += freed ? 1 : 0;

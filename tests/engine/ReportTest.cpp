@@ -50,8 +50,9 @@ class Reports : public kvtest::EngineTest, public testing::WithParamInterface<Re
 TEST_P(Reports, Effect) {
     const ReportCase& c = GetParam();
     loadModule();
-    if (c.before)
+    if (c.before) {
         c.before(*this, adapter());
+    }
     platform_.clearLog();
     const intptr_t answer = deliver(c.code, c.data, c.value, c.number);
     c.check(platform_, adapter(), answer);
@@ -339,8 +340,9 @@ TEST_P(Positions, EndOrSample) {
         adapter().setRecordingPair("/nonexistent/drf0_x.mp4", nullptr);
         ASSERT_NE(adapter().loadUserData(), 0);
     }
-    if (c.count)
+    if (c.count) {
         deliver(kv::ReportSampleCount, DataKind::SampleCount, *c.count);
+    }
     deliver(kv::ReportSampleIndex, DataKind::Value, c.index);
     platform_.clearLog();
     deliver(kv::ReportPosition, DataKind::Position, 0, 12.75f);
@@ -360,10 +362,11 @@ TEST_P(Positions, EndOrSample) {
     EXPECT_EQ(adapter().rearFrame(), module_->rearFrame());
     EXPECT_EQ(adapter().frameSize(), kv::kFrameSize);
     EXPECT_EQ(adapter().sampleIndex(), c.index);
-    if (c.userDataBroken)
+    if (c.userDataBroken) {
         EXPECT_TRUE(platform_.log().empty());
-    else
+    } else {
         EXPECT_EQ(platform_.log(), Log{"post main 0x800 " + std::to_string(c.index) + " 0"});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -159,18 +159,20 @@ TEST_P(StateTable, Cell) {
     const int underlying = column % 5;
     const bool forwarding = column >= 5;
     Outcome expected = row.outcome[underlying];
-    if (forwarding && row.forwarding)
+    if (forwarding && row.forwarding) {
         expected = *row.forwarding;
+    }
 
     loadModule();
     announceWindows();
     kv::MVOXState* states[] = {adapter().stateUnloaded(), adapter().statePlaying(),
                                adapter().stateExited(), adapter().stateHalted(),
                                adapter().stateLaunched()};
-    if (forwarding)
+    if (forwarding) {
         enter(adapter().stateForwarding(), states[underlying]);
-    else
+    } else {
         enter(states[underlying]);
+    }
     platform_.clearLog();
 
     const auto started = std::chrono::steady_clock::now();
@@ -185,7 +187,7 @@ TEST_P(StateTable, Cell) {
     EXPECT_EQ(adapter().current(), forwarding ? adapter().stateForwarding() : states[underlying]);
 
     kv::VideoRectTable tables[2] = {adapter().videoRects(), adapter().popupVideoRects()};
-    for (int t = 0; t < 2; ++t)
+    for (int t = 0; t < 2; ++t) {
         for (int ch = 0; ch < 2; ++ch) {
             const kv::VideoRect& r = ch == 0 ? tables[t].front : tables[t].rear;
             const bool target =
@@ -197,6 +199,7 @@ TEST_P(StateTable, Cell) {
             EXPECT_EQ(r.width, want.width);
             EXPECT_EQ(r.height, want.height);
         }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, StateTable,

@@ -100,13 +100,15 @@ public:
             data = &quitFlag_;
             break;
         }
-        if (kv::ReportCallback cb = callback_.load())
+        if (kv::ReportCallback cb = callback_.load()) {
             cb(instance_.load(), data, step.code);
+        }
         intptr_t answer = 0;
-        if (step.data == DataKind::SlotInt)
+        if (step.data == DataKind::SlotInt) {
             answer = slotInt;
-        else if (step.data == DataKind::SlotPointer)
+        } else if (step.data == DataKind::SlotPointer) {
             answer = reinterpret_cast<intptr_t>(slotPointer);
+        }
         if (step.data == DataKind::SlotInt || step.data == DataKind::SlotPointer) {
             std::lock_guard<std::mutex> lock(mutex_);
             answers_.push_back({step.code, answer});
@@ -151,8 +153,9 @@ public:
             case kvtest::StepKind::WaitQuitFlag: {
                 // The engine writes the flag without telling anyone: look again and again.
                 const auto deadline = std::chrono::steady_clock::now() + kStepTimeout;
-                while (quitFlag() == 0 && std::chrono::steady_clock::now() < deadline)
+                while (quitFlag() == 0 && std::chrono::steady_clock::now() < deadline) {
                     std::this_thread::sleep_for(1ms);
+                }
                 break;
             }
             case kvtest::StepKind::Throw:

@@ -84,8 +84,9 @@ void writeRecording(const fs::path& path, uint64_t size, const std::vector<Piece
                     const HeaderOptions& h) {
     {
         std::ofstream create(path, std::ios::binary | std::ios::trunc);
-        if (!create)
+        if (!create) {
             throw std::runtime_error("cannot create " + path.string());
+        }
     }
     fs::resize_file(path, size);
     std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
@@ -104,8 +105,9 @@ void writeRecording(const fs::path& path, uint64_t size, const std::vector<Piece
         file.write(reinterpret_cast<const char*>(piece.bytes.data()),
                    std::streamsize(piece.bytes.size()));
     }
-    if (!file.flush())
+    if (!file.flush()) {
         throw std::runtime_error("cannot write " + path.string());
+    }
 }
 
 void writeRecordingWithUdat(const fs::path& path, uint64_t size, const UdatOptions& udat,

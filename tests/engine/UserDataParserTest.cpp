@@ -36,8 +36,9 @@ class ParseTest : public testing::TestWithParam<ParseCase> {};
 TEST_P(ParseTest, ResultAndErrorFlag) {
     const ParseCase& c = GetParam();
     Bytes block = kvtest::makeUdat(c.options);
-    if (c.mutate)
+    if (c.mutate) {
         c.mutate(block);
+    }
     MVOXUDAT udat;
     udat.setErrorFlag(c.expected == 0 ? 1 : 0); // the parse must overwrite it either way
     udat.setBlock(block.data(), uint32_t(block.size()));

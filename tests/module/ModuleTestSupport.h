@@ -4,8 +4,8 @@
 // pictures decoded straight from a recording with FFmpeg.
 #pragma once
 
-#include "tools/cardgen/CardGenerator.h"
 #include "platform/QtEnginePlatform.h"
+#include "tools/cardgen/CardGenerator.h"
 
 #include <QWidget>
 #include <chrono>

@@ -2,8 +2,8 @@
 // generator, headless (no main window) and with an offscreen main window.
 #include "engine/EngineFlags.h"
 #include "engine/MVOXAdap.h"
-#include "tests/module/ModuleTestSupport.h"
 #include "platform/WindowMessageEvent.h"
+#include "tests/module/ModuleTestSupport.h"
 
 #include <QApplication>
 #include <QTest>

@@ -2,9 +2,9 @@
 #include "platform/Clock.h"
 #include "platform/ConfigStore.h"
 #include "platform/Messages.h"
-#include "resources/Resources.h"
 #include "platform/Sounds.h"
 #include "platform/Window.h"
+#include "resources/Resources.h"
 
 #include <QApplication>
 #include <QFile>
@@ -34,8 +34,9 @@ TEST(Platform, MessagesReachTheWindowsThreadFromAnyThread) {
     std::atomic<intptr_t> fromWorker{0};
     std::thread worker([&] { fromWorker = sendMessage(&w, 0x770, 1, 1); });
     // The worker waits until this thread handles its message.
-    while (fromWorker == 0)
+    while (fromWorker == 0) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     worker.join();
     EXPECT_EQ(fromWorker, 0x772);
     EXPECT_EQ(w.seenOnThread, QThread::currentThread());

@@ -55,12 +55,13 @@ TEST(Skin, PressedButtonsDifferFromNormalOnes) {
         // Visibly: a good share of the pixels change, and the face is darker.
         int changed = 0;
         double lightUp = 0, lightDown = 0;
-        for (int y = 0; y < up.height(); ++y)
+        for (int y = 0; y < up.height(); ++y) {
             for (int x = 0; x < up.width(); ++x) {
                 changed += up.pixel(x, y) != down.pixel(x, y);
                 lightUp += qGray(up.pixel(x, y));
                 lightDown += qGray(down.pixel(x, y));
             }
+        }
         EXPECT_GT(changed, up.width() * up.height() / 4) << pair.normal << "/" << pair.pressed;
         if (pair.normal != 141 && pair.normal != 207) { // the pressed cross lights up red
             EXPECT_LT(lightDown, lightUp) << pair.normal << "/" << pair.pressed;
@@ -71,17 +72,21 @@ TEST(Skin, PressedButtonsDifferFromNormalOnes) {
 TEST(Skin, BlackTransparentImagesHaveBlackBackgrounds) {
     int pins = 0;
     for (const BitmapEntry& e : bitmaps()) {
-        if (!e.blackTransparent)
+        if (!e.blackTransparent) {
             continue;
+        }
         ++pins;
         const QImage img = resourceBitmap(e.number);
         for (const QPoint corner : {QPoint(0, 0), QPoint(e.width - 1, 0), QPoint(0, e.height - 1),
-                                    QPoint(e.width - 1, e.height - 1)})
+                                    QPoint(e.width - 1, e.height - 1)}) {
             EXPECT_TRUE(isBlack(img.pixel(corner))) << e.number;
+        }
         int shown = 0;
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x)
+        for (int y = 0; y < img.height(); ++y) {
+            for (int x = 0; x < img.width(); ++x) {
                 shown += !isBlack(img.pixel(x, y));
+            }
+        }
         EXPECT_GT(shown, e.width * e.height / 4) << e.number;
         EXPECT_LT(shown, e.width * e.height * 3 / 4) << e.number;
     }
@@ -92,17 +97,20 @@ TEST(Skin, BackgroundHasBlackVideoAreasAndGraphLines) {
     const QImage bg = resourceBitmap(kBackground);
     for (const QRect video :
          {QRect(QPoint(26, 95), QPoint(499, 449)), QRect(QPoint(520, 95), QPoint(993, 449))}) {
-        for (int y = video.top(); y <= video.bottom(); ++y)
-            for (int x = video.left(); x <= video.right(); ++x)
+        for (int y = video.top(); y <= video.bottom(); ++y) {
+            for (int x = video.left(); x <= video.right(); ++x) {
                 ASSERT_TRUE(isBlack(bg.pixel(x, y))) << x << "," << y;
+            }
+        }
         EXPECT_FALSE(isBlack(bg.pixel(video.left() - 2, video.top() - 2)));
         EXPECT_FALSE(isBlack(bg.pixel(video.right() + 2, video.bottom() + 2)));
     }
     // The +2 g, zero and -2 g lines run across the graph, brighter than the
     // graph's ground around them; the zero line is the brightest.
     for (int x = 102; x < 385; x += 7) {
-        if ((x - 101) % 24 == 0)
+        if ((x - 101) % 24 == 0) {
             continue;
+        }
         for (int y : {623, 671, 719}) {
             EXPECT_GT(qGray(bg.pixel(x, y)), qGray(bg.pixel(x, y - 3)) + 10) << x << "," << y;
             EXPECT_GT(qGray(bg.pixel(x, y)), qGray(bg.pixel(x, y + 3)) + 10) << x << "," << y;
@@ -121,8 +129,9 @@ Wave parseWave(const QByteArray& bytes) {
     Wave w;
     auto u16 = [&](int at) { return int(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8); };
     auto u32 = [&](int at) { return uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16; };
-    if (bytes.size() < 44 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
+    if (bytes.size() < 44 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE") {
         return w;
+    }
     int at = 12;
     while (at + 8 <= bytes.size()) {
         const QByteArray id = bytes.mid(at, 4);
@@ -193,16 +202,18 @@ TEST(Generators, SameOutputOnEveryRunAndAsEmbedded) {
     const auto second = runGenerator(skin, tmp.filePath(QStringLiteral("b")));
     EXPECT_EQ(first.size(), bitmaps().size());
     EXPECT_TRUE(first == second);
-    for (const auto& [name, bytes] : first)
+    for (const auto& [name, bytes] : first) {
         EXPECT_EQ(bytes, resourceBytes(QStringLiteral(":/bitmap/") + name)) << name.toStdString();
+    }
 
     const QStringList sound = {QStringLiteral(KV_WAVEGEN_EXE)};
     const auto wavesA = runGenerator(sound, tmp.filePath(QStringLiteral("c")));
     const auto wavesB = runGenerator(sound, tmp.filePath(QStringLiteral("d")));
     EXPECT_EQ(wavesA.size(), 6u);
     EXPECT_TRUE(wavesA == wavesB);
-    for (const auto& [name, bytes] : wavesA)
+    for (const auto& [name, bytes] : wavesA) {
         EXPECT_EQ(bytes, resourceBytes(QStringLiteral(":/wave/") + name)) << name.toStdString();
+    }
 }
 
 } // namespace

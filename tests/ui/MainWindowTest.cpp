@@ -1,22 +1,22 @@
 // The main window driven offscreen with synthetic events; pixels are read
 // back from its back buffer and from the window itself.
-#include "ui/AlertPopupDlg.h"
 #include "app/CKorvel_PCMgrApp.h"
-#include "ui/CKorvel_PCMgrDlg.h"
-#include "tools/cardgen/CardGenerator.h"
+#include "app/ModuleInstaller.h"
+#include "config/SettingPopup.h"
+#include "engine/EngineFlags.h"
+#include "engine/ModuleInterface.h"
 #include "platform/Clock.h"
 #include "platform/ConfigStore.h"
 #include "platform/Dialogs.h"
-#include "engine/EngineFlags.h"
 #include "platform/Messages.h"
-#include "app/ModuleInstaller.h"
-#include "engine/ModuleInterface.h"
-#include "ui/PlaylistModel.h"
-#include "telemetry/Readout.h"
-#include "resources/Resources.h"
-#include "config/SettingPopup.h"
 #include "platform/Skin.h"
 #include "platform/Sounds.h"
+#include "resources/Resources.h"
+#include "telemetry/Readout.h"
+#include "tools/cardgen/CardGenerator.h"
+#include "ui/AlertPopupDlg.h"
+#include "ui/CKorvel_PCMgrDlg.h"
+#include "ui/PlaylistModel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,8 +56,9 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
     QElapsedTimer t;
     t.start();
     while (!condition()) {
-        if (t.elapsed() > milliseconds)
+        if (t.elapsed() > milliseconds) {
             return false;
+        }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QTest::qWait(5);
     }
@@ -103,8 +104,9 @@ TEST(MainWindow, SplashThenCentredMainMode) {
     EXPECT_EQ(w.size(), QSize(1020, 780));
     EXPECT_EQ(w.pos(), QPoint(450, 150));
     EXPECT_EQ(w.windowPlacement(), QRect(450, 150, 1020, 780));
-    for (int id : {1007, 1009, 1010, 1011, 1012, 1001, 1014, 1003, 1004, 1005, 1049, 1006})
+    for (int id : {1007, 1009, 1010, 1011, 1012, 1001, 1014, 1003, 1004, 1005, 1049, 1006}) {
         EXPECT_TRUE(w.button(id)->isVisible()) << id;
+    }
     EXPECT_FALSE(w.button(CKorvel_PCMgrDlg::IdPasswordOk)->isVisible());
     EXPECT_EQ(w.button(CKorvel_PCMgrDlg::IdClose)->pos(), QPoint(950, 1));
     const std::vector<int> sounds = kv::platform::Sounds::log();
@@ -112,9 +114,11 @@ TEST(MainWindow, SplashThenCentredMainMode) {
     // The program label sits in the plate under the speedometer.
     const QImage& back = w.backBuffer();
     bool label = false;
-    for (int x = 448; x < 560 && !label; ++x)
-        for (int y = 747; y < 765 && !label; ++y)
+    for (int x = 448; x < 560 && !label; ++x) {
+        for (int y = 747; y < 765 && !label; ++y) {
             label = pixel(back, x, y).red() > 150 && pixel(back, x, y).green() > 150;
+        }
+    }
     EXPECT_TRUE(label);
 }
 
@@ -173,17 +177,21 @@ TEST(MainWindow, HoverLabels) {
         QCoreApplication::processEvents();
         EXPECT_EQ(w->hoverLabel(), c.label) << c.button;
         int matching = 0;
-        for (int x = 580; x < 738; ++x)
-            for (int y = 52; y < 88; ++y)
+        for (int x = 580; x < 738; ++x) {
+            for (int y = 52; y < 88; ++y) {
                 matching += pixel(w->backBuffer(), x, y) == c.colour;
+            }
+        }
         EXPECT_GT(matching, 20) << c.button;
     }
     QTest::mouseMove(w.get(), QPoint(300, 300));
     QCoreApplication::processEvents();
     EXPECT_EQ(w->hoverLabel(), 0);
-    for (int x = 580; x < 738; x += 3)
-        for (int y = 52; y < 88; y += 3)
+    for (int x = 580; x < 738; x += 3) {
+        for (int y = 52; y < 88; y += 3) {
             ASSERT_EQ(w->backBuffer().pixel(x, y), w->background().pixel(x, y));
+        }
+    }
 }
 
 TEST(MainWindow, HeadingNeedle) {
@@ -227,8 +235,9 @@ TEST(MainWindow, WheelNotchesCoalesceAndEscapeNeverCloses) {
     auto w = mainModeWindow();
     const int volume = w->volumePos();
     const QPoint inVolume(900, 490);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         wheel(w.get(), inVolume, 120);
+    }
     wheel(w.get(), inVolume, 60); // a step of another size counts for nothing
     EXPECT_EQ(w->lastWheelCount(), 0) << "nothing acts before the timer";
     ASSERT_TRUE(waitFor([&] { return w->lastWheelCount() != 0; }, 2000));
@@ -247,7 +256,7 @@ TEST(MainWindow, WheelNotchesCoalesceAndEscapeNeverCloses) {
 // Average colour of a rectangle of a picture.
 QColor average(const QImage& image, const QRect& r) {
     long red = 0, green = 0, blue = 0, n = 0;
-    for (int y = r.top(); y <= r.bottom(); y += 2)
+    for (int y = r.top(); y <= r.bottom(); y += 2) {
         for (int x = r.left(); x <= r.right(); x += 2) {
             const QRgb p = image.pixel(x, y);
             red += qRed(p);
@@ -255,6 +264,7 @@ QColor average(const QImage& image, const QRect& r) {
             blue += qBlue(p);
             ++n;
         }
+    }
     return QColor(int(red / n), int(green / n), int(blue / n));
 }
 
@@ -317,8 +327,9 @@ TEST(MainWindow, CardToPlayingTelemetry) {
     w->fileOpenPanel()->rebuild(true);
     // The playlist holds the recordings in time order, event recording included.
     ASSERT_EQ(w->playlist().count(), 3);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(w->playlist().entry(i), card.recordings[size_t(i)].front.string());
+    }
 
     w->loadSelected();
     ASSERT_TRUE(w->loaded());
@@ -328,8 +339,9 @@ TEST(MainWindow, CardToPlayingTelemetry) {
     ASSERT_TRUE(waitFor(
         [&] {
             const int playing = w->playlist().playing();
-            if (playing != playedOrder.back())
+            if (playing != playedOrder.back()) {
                 playedOrder.push_back(playing);
+            }
             const int64_t index = w->lastSample();
             const auto& samples = card.recordings[size_t(playing)].samples;
             if (index >= 0 && size_t(index) < samples.size() && w->loaded()) {
@@ -365,9 +377,11 @@ TEST(MainWindow, CardToPlayingTelemetry) {
     for (int a = 0; a < 3; ++a) {
         const kv::GPoint p = g.point(kv::GAxis(a), g.count() - 1);
         bool found = false;
-        for (int dx = -1; dx <= 1 && !found; ++dx)
-            for (int dy = -1; dy <= 1 && !found; ++dy)
+        for (int dx = -1; dx <= 1 && !found; ++dx) {
+            for (int dy = -1; dy <= 1 && !found; ++dy) {
                 found = pixel(back, p.x + dx, p.y + dy) == series[a];
+            }
+        }
         EXPECT_TRUE(found) << "axis " << a << " at " << p.x << "," << p.y;
     }
     // The timeline moved with the play time.
@@ -380,8 +394,9 @@ TEST(MainWindow, CardToPlayingTelemetry) {
 
 TEST(Playlist, PagesKeysWheelAndRows) {
     auto w = mainModeWindow();
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < 9; ++i) {
         w->addToPlaylist("/card/Movie/drf0_2010042" + std::to_string(i) + "_120000.mp4");
+    }
     w->addToPlaylist("/card/Movie/drf0_20100420_120000.mp4"); // already there
     const kv::PlaylistModel& list = w->playlist();
     EXPECT_EQ(list.count(), 9);
@@ -414,8 +429,9 @@ TEST(Playlist, PagesKeysWheelAndRows) {
 
     // Two wheel notches towards the user move the selection down by two, once.
     QTest::keyClick(w.get(), Qt::Key_Home);
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 2; ++i) {
         wheel(w.get(), QPoint(700, 600), -120);
+    }
     ASSERT_TRUE(waitFor([&] { return w->lastWheelCount() == -2; }, 2000));
     EXPECT_EQ(list.selected(), 2);
 
@@ -620,8 +636,9 @@ TEST(ModuleInstallation, UnwritableLocationEndsStartUpWithOneMessageBox) {
     EXPECT_EQ(g_boxes[1], QStringLiteral("Can not create a module for execution.\nPlease run as "
                                          "Administrator.\n[Click Right Mouse Button -> Run the "
                                          "Administrator]"));
-    for (QWidget* top : QApplication::topLevelWidgets())
+    for (QWidget* top : QApplication::topLevelWidgets()) {
         EXPECT_FALSE(top->isVisible() && qobject_cast<CKorvel_PCMgrDlg*>(top));
+    }
 }
 
 } // namespace

@@ -24,16 +24,18 @@ void writeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
         std::ofstream f(temp, std::ios::binary | std::ios::trunc);
         f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         f.flush();
-        if (!f)
+        if (!f) {
             throw CardError("cannot write " + temp.string());
+        }
     }
     fs::rename(temp, path);
 }
 
 std::vector<uint8_t> readFile(const fs::path& path) {
     std::ifstream f(path, std::ios::binary);
-    if (!f)
+    if (!f) {
         throw CardError("cannot read " + path.string());
+    }
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
 }
 
@@ -56,8 +58,9 @@ std::vector<uint8_t> makeChannel(const CardOptions& o, const Recording& r, Chann
         fs::remove(scratch);
         const int64_t tag = firstUdatTagInTail(file);
         const int64_t expected = trailer.empty() ? -1 : int64_t(file.size() - trailer.size() + 4);
-        if (tag == expected || (expected == -1 && tag == -1))
+        if (tag == expected || (expected == -1 && tag == -1)) {
             return file;
+        }
     }
     throw CardError("could not make " + r.stamp + " without a stray udat tag");
 }
@@ -79,8 +82,9 @@ void applyBroken(Broken b, std::vector<uint8_t>& front, std::vector<uint8_t>& re
         std::copy_n("isom", 4, front.begin() + 8);
         break;
     case Broken::RearWrongBrand:
-        if (!rear.empty())
+        if (!rear.empty()) {
             std::copy_n("avc1", 4, rear.begin() + 20);
+        }
         break;
     case Broken::UdatOverrun: {
         uint8_t* p = &front[gpsBoxOffset];
@@ -96,8 +100,9 @@ void applyBroken(Broken b, std::vector<uint8_t>& front, std::vector<uint8_t>& re
         front.resize(1024);
         break;
     case Broken::Rear1024:
-        if (!rear.empty())
+        if (!rear.empty()) {
             rear.resize(1024);
+        }
         break;
     }
 }
@@ -146,40 +151,49 @@ const struct {
 } // namespace
 
 std::string brokenName(Broken b) {
-    for (const auto& e : kBrokenNames)
-        if (e.kind == b)
+    for (const auto& e : kBrokenNames) {
+        if (e.kind == b) {
             return e.name;
+        }
+    }
     return "?";
 }
 
 bool parseBroken(const std::string& name, Broken& out) {
-    for (const auto& e : kBrokenNames)
+    for (const auto& e : kBrokenNames) {
         if (name == e.name) {
             out = e.kind;
             return true;
         }
+    }
     return false;
 }
 
 Card generateCard(const CardOptions& o) {
     av_log_set_level(AV_LOG_ERROR);
-    if (o.outDir.empty())
+    if (o.outDir.empty()) {
         throw CardError("no output folder given");
+    }
     if (o.width < 64 || o.height < 64 || o.width > 4096 || o.height > 4096 || o.width % 16 ||
-        o.height % 2)
+        o.height % 2) {
         throw CardError("picture size must be 64..4096 wide (a multiple of 16) and 64..4096 high "
                         "(even)");
-    if (o.fps < 1 || o.fps > 120)
+    }
+    if (o.fps < 1 || o.fps > 120) {
         throw CardError("frames per second must be between 1 and 120");
+    }
     Card card;
     card.root = o.outDir;
     card.recordings = planCard(o);
     const int total = int(card.recordings.size());
-    if (int(o.broken.size()) > total)
+    if (int(o.broken.size()) > total) {
         throw CardError("more broken variants than recordings");
-    for (int i : o.frontOnly)
-        if (i < 0 || i >= total)
+    }
+    for (int i : o.frontOnly) {
+        if (i < 0 || i >= total) {
             throw CardError("front-only index out of range: " + std::to_string(i));
+        }
+    }
 
     try {
         fs::create_directories(o.outDir / "Movie");
@@ -187,8 +201,9 @@ Card generateCard(const CardOptions& o) {
         fs::create_directories(o.outDir / "Setup");
         std::ofstream ini(o.outDir / "Setup" / "ruredozi_setup.ini", std::ios::binary);
         ini << kIni;
-        if (!ini.flush())
+        if (!ini.flush()) {
             throw CardError("cannot write the settings file");
+        }
     } catch (const fs::filesystem_error& e) {
         throw CardError(e.what());
     }
@@ -198,10 +213,12 @@ Card generateCard(const CardOptions& o) {
         const fs::path folder = o.outDir / (r.event ? "EventMovie" : "Movie");
         r.front = folder / ("drf0_" + r.stamp + ".mp4");
         bool rear = true;
-        for (int i : o.frontOnly)
+        for (int i : o.frontOnly) {
             rear = rear && i != k;
-        if (rear)
+        }
+        if (rear) {
             r.rear = folder / ("drf1_" + r.stamp + ".mp4");
+        }
     }
 
     std::atomic<int> next{0};
@@ -216,33 +233,39 @@ Card generateCard(const CardOptions& o) {
                 const std::vector<uint8_t> udat = buildUdat(r.samples);
                 std::vector<uint8_t> front = makeChannel(o, r, Channel::Front, udat, scratch);
                 std::vector<uint8_t> rear;
-                if (!r.rear.empty())
+                if (!r.rear.empty()) {
                     rear = makeChannel(o, r, Channel::Rear, {}, scratch);
+                }
                 if (size_t(k) < o.broken.size()) {
                     const size_t udatAt = front.size() - udat.size();
                     const size_t gpsAt = udatAt + 8 + (4 * r.samples.size() + 8);
                     applyBroken(o.broken[size_t(k)], front, rear, udat.size(), gpsAt);
                 }
                 writeFile(r.front, front);
-                if (!r.rear.empty())
+                if (!r.rear.empty()) {
                     writeFile(r.rear, rear);
+                }
             } catch (const std::exception& e) {
                 std::lock_guard lock(errorLock);
-                if (error.empty())
+                if (error.empty()) {
                     error = e.what();
+                }
                 next = total;
             }
         }
     };
     std::vector<std::thread> threads;
     const int n = std::max(1, std::min(o.parallel, total));
-    for (int i = 1; i < n; ++i)
+    for (int i = 1; i < n; ++i) {
         threads.emplace_back(worker);
+    }
     worker();
-    for (std::thread& t : threads)
+    for (std::thread& t : threads) {
         t.join();
-    if (!error.empty())
+    }
+    if (!error.empty()) {
         throw CardError(error);
+    }
     return card;
 }
 

@@ -28,8 +28,9 @@ time_t parseStamp(const std::string& stamp) {
     char tail;
     if (stamp.size() != 15 ||
         std::sscanf(stamp.c_str(), "%4d%2d%2d_%2d%2d%2d%c", &Y, &M, &D, &h, &m, &s, &tail) != 6 ||
-        M < 1 || M > 12 || D < 1 || D > 31 || h > 23 || m > 59 || s > 59 || Y < 2000 || Y > 2099)
+        M < 1 || M > 12 || D < 1 || D > 31 || h > 23 || m > 59 || s > 59 || Y < 2000 || Y > 2099) {
         throw CardError("start must be YYYYMMDD_HHMMSS (UTC, years 2000-2099): " + stamp);
+    }
     std::tm tm{};
     tm.tm_year = Y - 1900;
     tm.tm_mon = M - 1;
@@ -112,8 +113,9 @@ std::vector<Slot> slots(int normal, int events) {
     for (int j = 0; j < events; ++j) {
         int pos = int((long(j) + 1) * total / (events + 1));
         pos = std::min(pos, total - 1);
-        while (s[size_t(pos)].event)
+        while (s[size_t(pos)].event) {
             pos = (pos + 1) % total;
+        }
         s[size_t(pos)].event = true;
     }
     return s;
@@ -123,22 +125,27 @@ std::vector<Slot> slots(int normal, int events) {
 
 std::string withChecksum(const std::string& body) {
     uint8_t sum = 0;
-    for (char c : body)
+    for (char c : body) {
         sum ^= uint8_t(c);
+    }
     char cs[8];
     std::snprintf(cs, sizeof cs, "*%02X", sum);
     return "$" + body + cs;
 }
 
 std::vector<Recording> planCard(const CardOptions& o) {
-    if (o.normalCount < 0 || o.eventCount < 0 || o.normalCount + o.eventCount > 10000)
+    if (o.normalCount < 0 || o.eventCount < 0 || o.normalCount + o.eventCount > 10000) {
         throw CardError("recording counts must be between 0 and 10000 in all");
-    if (o.seconds < 1 || o.seconds > 3600)
+    }
+    if (o.seconds < 1 || o.seconds > 3600) {
         throw CardError("seconds per recording must be between 1 and 3600");
-    if (o.samplesPerSecond < 1 || o.samplesPerSecond > 100)
+    }
+    if (o.samplesPerSecond < 1 || o.samplesPerSecond > 100) {
         throw CardError("samples per second must be between 1 and 100");
-    if (std::fabs(o.startLatitude) > 80 || std::fabs(o.startLongitude) > 180)
+    }
+    if (std::fabs(o.startLatitude) > 80 || std::fabs(o.startLongitude) > 180) {
         throw CardError("start position out of range");
+    }
     const time_t start = parseStamp(o.start);
     const std::vector<Slot> kinds = slots(o.normalCount, o.eventCount);
     const int total = int(kinds.size());
@@ -147,9 +154,11 @@ std::vector<Recording> planCard(const CardOptions& o) {
 
     // Start of each hard brake: the middle of every event recording.
     std::vector<double> brakes;
-    for (int k = 0; k < total; ++k)
-        if (kinds[size_t(k)].event)
+    for (int k = 0; k < total; ++k) {
+        if (kinds[size_t(k)].event) {
             brakes.push_back(k * double(o.seconds) + o.seconds / 2.0);
+        }
+    }
 
     const int stepsPerSample = 20;
     const double dt = 1.0 / (o.samplesPerSecond * stepsPerSample);
@@ -177,53 +186,64 @@ std::vector<Recording> planCard(const CardOptions& o) {
             const double knots = std::round(v * kKnotsPerMs * 10) / 10;
             s.speedKmh = knots * 1.852;
             s.course = std::round(course * 10) / 10;
-            if (s.course >= 360.0)
+            if (s.course >= 360.0) {
                 s.course -= 360.0;
+            }
             s.rmc = rmcSentence(second, int(ms % 1000 / 10), s.fix, lat, lon, knots, s.course);
 
             // G-sensor: forward, sideways, vertical.
             bool jolt = false;
-            for (double b : brakes)
-                if (t >= b && t < b + 1.0 / o.samplesPerSecond)
+            for (double b : brakes) {
+                if (t >= b && t < b + 1.0 / o.samplesPerSecond) {
                     jolt = true;
+                }
+            }
             const bool bump = v > 3 && sampleNo % 37 == 17;
             s.gx = float(a / kGravity + 0.02 * noise(uint32_t(sampleNo * 3)));
             s.gy =
                 float(v * omega * kPi / 180 / kGravity + 0.02 * noise(uint32_t(sampleNo * 3 + 1)));
             s.gz = float(1.0 + 0.03 * noise(uint32_t(sampleNo * 3 + 2)) + (bump ? 0.35 : 0.0));
-            if (jolt)
+            if (jolt) {
                 s.gx = -1.6f;
+            }
             const double dev = std::sqrt(double(s.gx) * s.gx + double(s.gy) * s.gy +
                                          (double(s.gz) - 1) * (s.gz - 1));
             s.event = char('A' + std::min(20, int(dev * 20)));
-            if (bump)
+            if (bump) {
                 s.event = '1';
-            if (r.event && i == 0)
+            }
+            if (r.event && i == 0) {
                 s.event = '2';
-            if (jolt)
+            }
+            if (jolt) {
                 s.event = '3';
+            }
             r.samples.push_back(s);
 
             // Drive on to the next sample.
             for (int step = 0; step < stepsPerSample; ++step) {
                 const double now = t + step * dt;
                 bool braking = false;
-                for (double b : brakes)
-                    if (now >= b && now < b + kHardBrakeTime)
+                for (double b : brakes) {
+                    if (now >= b && now < b + kHardBrakeTime) {
                         braking = true;
+                    }
+                }
                 const bool cityStretch = std::sin(2 * kPi * now / 300.0) < -0.5;
                 const double target = (cityStretch ? 60.0 : 110.0) / 3.6;
-                if (now < kStandstill)
+                if (now < kStandstill) {
                     a = 0;
-                else if (braking)
+                } else if (braking) {
                     a = kHardBrake;
-                else if (now >= stopFrom)
+                } else if (now >= stopFrom) {
                     a = -3.0;
-                else
+                } else {
                     a = std::clamp((target - v) * 0.5, -3.0, 2.0);
+                }
                 v = std::max(0.0, v + a * dt);
-                if (v == 0 && a < 0)
+                if (v == 0 && a < 0) {
                     a = 0;
+                }
                 omega = v > 1 ? 6.0 * std::sin(2 * kPi * now / 97.0) : 0.0; // degrees per second
                 course = std::fmod(course + omega * dt + 360.0, 360.0);
                 const double north = v * std::cos(course * kPi / 180) * dt;
@@ -244,20 +264,23 @@ std::vector<uint8_t> buildUdat(const std::vector<Sample>& samples) {
     std::vector<uint8_t> out;
     out.reserve(udatSize);
     auto be32 = [&](uint32_t v) {
-        for (int s = 24; s >= 0; s -= 8)
+        for (int s = 24; s >= 0; s -= 8) {
             out.push_back(uint8_t(v >> s));
+        }
     };
     auto le32 = [&](uint32_t v) {
-        for (int s = 0; s < 32; s += 8)
+        for (int s = 0; s < 32; s += 8) {
             out.push_back(uint8_t(v >> s));
+        }
     };
     auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
     be32(udatSize);
     tag("udat");
     be32(timeSize);
     tag("TIME");
-    for (const Sample& s : samples)
+    for (const Sample& s : samples) {
         le32(s.timeMs);
+    }
     be32(gpsSize);
     tag("GPSI");
     for (const Sample& s : samples) {
@@ -273,8 +296,9 @@ std::vector<uint8_t> buildUdat(const std::vector<Sample>& samples) {
         for (int i = 0; i < 3; ++i) {
             uint32_t bits;
             std::memcpy(&bits, &g[i], 4);
-            for (int b = 0; b < 4; ++b)
+            for (int b = 0; b < 4; ++b) {
                 rec[i * 4 + b] = uint8_t(bits >> (8 * b));
+            }
         }
         rec[13] = uint8_t(s.event);
         out.insert(out.end(), rec, rec + 16);

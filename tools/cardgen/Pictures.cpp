@@ -15,10 +15,12 @@ void fillRect(Picture& p, int x0, int y0, int x1, int y1, uint8_t Y, uint8_t U, 
     x1 = std::clamp(x1, 0, p.width);
     y0 = std::clamp(y0, 0, p.height);
     y1 = std::clamp(y1, 0, p.height);
-    if (x1 <= x0 || y1 <= y0)
+    if (x1 <= x0 || y1 <= y0) {
         return;
-    for (int y = y0; y < y1; ++y)
+    }
+    for (int y = y0; y < y1; ++y) {
         std::memset(&p.y[size_t(y) * p.width + x0], Y, size_t(x1 - x0));
+    }
     const int cw = p.width / 2;
     for (int y = y0 / 2; y < (y1 + 1) / 2; ++y) {
         std::memset(&p.u[size_t(y) * cw + x0 / 2], U, size_t((x1 + 1) / 2 - x0 / 2));
@@ -43,8 +45,9 @@ Picture makeBackground(Channel channel, int width, int height) {
     if (channel == Channel::Front) {
         // Sky: a vertical gradient of blue.
         const int horizon = height * 9 / 20;
-        for (int y = 0; y < horizon; y += 2)
+        for (int y = 0; y < horizon; y += 2) {
             fillRect(p, 0, y, width, y + 2, uint8_t(90 + 60 * y / horizon), 170, 105);
+        }
         // Road: dark grey, with a green verge on both sides.
         fillRect(p, 0, horizon, width, top, 70, 128, 128);
         fillRect(p, 0, horizon, width / 8, top, 100, 90, 90);
@@ -52,14 +55,16 @@ Picture makeBackground(Channel channel, int width, int height) {
     } else {
         // Orange and dark red checkerboard.
         const int cell = std::max(8, width / 16);
-        for (int y = 0; y < top; y += cell)
+        for (int y = 0; y < top; y += cell) {
             for (int x = 0; x < width; x += cell) {
                 const bool light = ((x / cell) + (y / cell)) % 2 == 0;
-                if (light)
+                if (light) {
                     fillRect(p, x, y, x + cell, std::min(y + cell, top), 150, 60, 200);
-                else
+                } else {
                     fillRect(p, x, y, x + cell, std::min(y + cell, top), 60, 110, 170);
+                }
             }
+        }
     }
     fillRect(p, 0, top, width, height, 16, 128, 128);
     return p;
@@ -74,9 +79,10 @@ void drawFrame(const Picture& background, Channel channel, int index, Picture& o
         const int horizon = h * 9 / 20;
         const int dash = std::max(8, h / 12);
         const int shift = (index * std::max(2, h / 60)) % (2 * dash);
-        for (int y = horizon - 2 * dash + shift; y < top; y += 2 * dash)
+        for (int y = horizon - 2 * dash + shift; y < top; y += 2 * dash) {
             fillRect(out, w / 2 - w / 80, std::max(y, horizon), w / 2 + w / 80,
                      std::min(y + dash, top), 220, 128, 128);
+        }
         const int box = w / 10;
         const int x = (index * std::max(2, w / 160)) % (w - box);
         fillRect(out, x, horizon - box, x + box, horizon, 235, 128, 128);
@@ -105,13 +111,15 @@ template <typename Luma> int readBarcode(int width, int height, Luma luma) {
         const int cx0 = b * width / kBarcodeBits, cx1 = (b + 1) * width / kBarcodeBits;
         const int x0 = cx0 + (cx1 - cx0) / 4, x1 = cx1 - (cx1 - cx0) / 4;
         long sum = 0, count = 0;
-        for (int y = y0; y < y1; ++y)
+        for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
                 sum += luma(x, y);
                 ++count;
             }
-        if (count && sum / count > 128)
+        }
+        if (count && sum / count > 128) {
             value |= 1 << b;
+        }
     }
     return value;
 }

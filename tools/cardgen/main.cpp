@@ -33,16 +33,18 @@ const char* kUsage =
 int toInt(const std::string& option, const char* text) {
     char* end = nullptr;
     const long v = std::strtol(text, &end, 10);
-    if (!*text || *end || v < -1000000 || v > 1000000)
+    if (!*text || *end || v < -1000000 || v > 1000000) {
         fail("bad number for " + option + ": " + text);
+    }
     return int(v);
 }
 
 double toDouble(const std::string& option, const char* text) {
     char* end = nullptr;
     const double v = std::strtod(text, &end);
-    if (!*text || *end)
+    if (!*text || *end) {
         fail("bad number for " + option + ": " + text);
+    }
     return v;
 }
 
@@ -56,51 +58,57 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        if (i + 1 >= argc)
+        if (i + 1 >= argc) {
             fail("missing value for " + opt);
+        }
         const char* value = argv[++i];
-        if (opt == "--out")
+        if (opt == "--out") {
             o.outDir = value;
-        else if (opt == "--normal")
+        } else if (opt == "--normal") {
             o.normalCount = toInt(opt, value);
-        else if (opt == "--event")
+        } else if (opt == "--event") {
             o.eventCount = toInt(opt, value);
-        else if (opt == "--seconds")
+        } else if (opt == "--seconds") {
             o.seconds = toInt(opt, value);
-        else if (opt == "--fps")
+        } else if (opt == "--fps") {
             o.fps = toInt(opt, value);
-        else if (opt == "--samples-per-second")
+        } else if (opt == "--samples-per-second") {
             o.samplesPerSecond = toInt(opt, value);
-        else if (opt == "--parallel")
+        } else if (opt == "--parallel") {
             o.parallel = toInt(opt, value);
-        else if (opt == "--start")
+        } else if (opt == "--start") {
             o.start = value;
-        else if (opt == "--lat")
+        } else if (opt == "--lat") {
             o.startLatitude = toDouble(opt, value);
-        else if (opt == "--lon")
+        } else if (opt == "--lon") {
             o.startLongitude = toDouble(opt, value);
-        else if (opt == "--size") {
+        } else if (opt == "--size") {
             int w = 0, h = 0;
             char tail = 0;
-            if (std::sscanf(value, "%dx%d%c", &w, &h, &tail) != 2)
+            if (std::sscanf(value, "%dx%d%c", &w, &h, &tail) != 2) {
                 fail(std::string("bad size: ") + value);
+            }
             o.width = w;
             o.height = h;
         } else if (opt == "--front-only") {
             std::stringstream list(value);
             std::string item;
-            while (std::getline(list, item, ','))
+            while (std::getline(list, item, ',')) {
                 o.frontOnly.push_back(toInt(opt, item.c_str()));
+            }
         } else if (opt == "--broken") {
             kv::cardgen::Broken b;
-            if (!kv::cardgen::parseBroken(value, b))
+            if (!kv::cardgen::parseBroken(value, b)) {
                 fail(std::string("unknown broken variant: ") + value);
+            }
             o.broken.push_back(b);
-        } else
+        } else {
             fail("unknown option " + opt);
+        }
     }
-    if (o.outDir.empty())
+    if (o.outDir.empty()) {
         fail("--out is required");
+    }
     try {
         const kv::cardgen::Card card = kv::cardgen::generateCard(o);
         std::printf("Wrote %zu recordings to %s\n", card.recordings.size(),

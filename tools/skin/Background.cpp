@@ -108,11 +108,14 @@ void gSensorPanel(QPainter& p) {
     // The graph: (95, 597) - (408, 750); points from x 101, 4 pixels apart.
     well(p, QRectF(95, 597, 313, 153), colour::kScope, 3);
     const QColor grid(15, 26, 19);
-    for (int x = 101 + 24; x < 388; x += 24)
+    for (int x = 101 + 24; x < 388; x += 24) {
         p.fillRect(x, 601, 1, 145, grid);
-    for (int y : {647, 695}) // +1 g and -1 g
-        for (int x = 99; x < 387; x += 4)
+    }
+    for (int y : {647, 695}) { // +1 g and -1 g
+        for (int x = 99; x < 387; x += 4) {
             p.fillRect(x, y, 2, 1, QColor(22, 38, 27));
+        }
+    }
     p.fillRect(97, 623, 290, 1, QColor(42, 70, 50));  // +2 g
     p.fillRect(97, 719, 290, 1, QColor(42, 70, 50));  // -2 g
     p.fillRect(97, 671, 290, 1, QColor(70, 112, 80)); // 0 g
@@ -205,12 +208,14 @@ void sliderPanel(QPainter& p) {
     // Speed: groove 628 .. 760; knob centre = speedPos + 645.
     groove(p, 628, 760);
     const int rates[] = {4, 17, 33, 48, 64, 81, 94};
-    for (int r : rates)
+    for (int r : rates) {
         tick(p, r + 645, 499, r == 48 ? 7 : 4, r == 48 ? colour::kAccent : colour::kLabelDim);
+    }
     // Volume: groove 817 .. 986; knob centre = volumePos + 833.
     groove(p, 817, 986);
-    for (int i = 0; i <= 4; ++i)
+    for (int i = 0; i <= 4; ++i) {
         tick(p, 833 + (i * 135) / 4, 499, i % 2 == 0 ? 6 : 4, colour::kLabelDim);
+    }
     textCentred(p, QPointF(670, 474.5), QStringLiteral("SPEED"), tahoma(8, true, 2),
                 colour::kLabelDim);
     textCentred(p, QPointF(869, 474.5), QStringLiteral("VOLUME"), tahoma(8, true, 2),
@@ -226,8 +231,9 @@ void playlistPanel(QPainter& p) {
     head.setColorAt(0, QColor(26, 29, 33));
     head.setColorAt(1, QColor(18, 20, 23));
     p.fillRect(604, 550, 383, 26, head);
-    for (int r = 0; r < 8; ++r)
+    for (int r = 0; r < 8; ++r) {
         p.fillRect(604, 577 + 22 * r, 367, 22, r % 2 ? QColor(15, 16, 19) : colour::kListBack);
+    }
     // Scroll column: arrows at 578 and 739, track 592 .. 738.
     p.fillRect(971, 577, 16, 177, QColor(17, 18, 21));
 }

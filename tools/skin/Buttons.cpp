@@ -168,10 +168,11 @@ void paintGlyph(QPainter& p, Glyph glyph, const QRectF& box, const QColor& colou
                                                    : 0.55)) *
                             2 * kPi / teeth;
             const QPointF pt(c.x() + rr * std::cos(a), c.y() + rr * std::sin(a));
-            if (i == 0)
+            if (i == 0) {
                 path.moveTo(pt);
-            else
+            } else {
                 path.lineTo(pt);
+            }
         }
         path.closeSubpath();
         path.addEllipse(c, s * 0.14, s * 0.14);
@@ -271,8 +272,9 @@ void paintButton(QPainter& p, const BitmapEntry& e) {
             ink = Qt::white;
         } else {
             face(p, r, 4, down ? kDown : kUp, down);
-            if (e.glyph == Glyph::Close && !down)
+            if (e.glyph == Glyph::Close && !down) {
                 ink = QColor(226, 150, 140);
+            }
         }
         paintGlyph(p, e.glyph, r.translated(nudge), ink);
         return;
@@ -281,12 +283,15 @@ void paintButton(QPainter& p, const BitmapEntry& e) {
     case Face::Transport: {
         const QRectF r = all.adjusted(2, 2, -2, -2);
         face(p, r, 5, down ? kDown : kUp, down);
-        if (!down && e.glyph == Glyph::Play)
+        if (!down && e.glyph == Glyph::Play) {
             ink = colour::kAccent;
-        if (!down && e.glyph == Glyph::Stop)
+        }
+        if (!down && e.glyph == Glyph::Stop) {
             ink = QColor(232, 120, 104);
-        if (down && e.glyph == Glyph::Play)
+        }
+        if (down && e.glyph == Glyph::Play) {
             ink = QColor(190, 255, 150);
+        }
         const qreal g = e.face == Face::Tool ? 22 : 24;
         paintGlyph(p, e.glyph,
                    QRectF(r.center() - QPointF(g / 2, g / 2), QSizeF(g, g)).translated(nudge), ink);

@@ -11,9 +11,10 @@ namespace kv::skin {
 namespace {
 
 QImage backdrop(const BitmapEntry& e, const QImage& background) {
-    if (e.atX >= 0 && e.atY >= 0)
+    if (e.atX >= 0 && e.atY >= 0) {
         return background.copy(e.atX, e.atY, e.width, e.height)
             .convertToFormat(QImage::Format_RGB32);
+    }
     QImage img(e.width, e.height, QImage::Format_RGB32);
     img.fill(Qt::black);
     return img;
@@ -204,7 +205,7 @@ QImage pin(const BitmapEntry& e) {
         textCentred(p, QPointF(5.5, 5.3), QString::fromLatin1(e.text), f, Qt::white);
     }
     QImage out(e.width, e.height, QImage::Format_RGB32);
-    for (int y = 0; y < e.height; ++y)
+    for (int y = 0; y < e.height; ++y) {
         for (int x = 0; x < e.width; ++x) {
             const QColor c = QColor::fromRgba(small.pixel(x, y));
             if (c.alpha() < 110) {
@@ -217,6 +218,7 @@ QImage pin(const BitmapEntry& e) {
                          qRgb(std::max(straight.red(), 1), std::max(straight.green(), 1),
                               std::max(straight.blue(), 1)));
         }
+    }
     return out;
 }
 
@@ -343,8 +345,9 @@ void startScreen(QPainter& p, const BitmapEntry& e, const QImage& background) {
     // Faint road lines converging to the horizon, behind everything.
     p.setPen(QPen(QColor(36, 56, 38), 1.2));
     const QPointF vanish(w / 2.0, 128);
-    for (int k = -3; k <= 3; ++k)
+    for (int k = -3; k <= 3; ++k) {
         p.drawLine(vanish, QPointF(w / 2.0 + k * 150, h + 40));
+    }
     p.fillRect(0, 128, w, 1, QColor(40, 64, 42));
 
     paintEmblem(p, QRectF(64, 54, 60, 60));
@@ -413,10 +416,12 @@ void paintEmblem(QPainter& p, const QRectF& box) {
 }
 
 QImage paintBitmap(const BitmapEntry& e, const QImage& background) {
-    if (e.art == Art::Background)
+    if (e.art == Art::Background) {
         return background;
-    if (e.art == Art::Pin)
+    }
+    if (e.art == Art::Pin) {
         return pin(e);
+    }
     if (e.art == Art::ProgramIcon) {
         QImage icon;
         programIcon(icon);

@@ -68,9 +68,10 @@ std::vector<BitmapEntry> build() {
     v.push_back(plain(206, 15, 13, Art::ListArrowDown, "playlist scroll arrow down", 971, 739));
 
     static const char* const kDigits[10] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
-    for (int d = 0; d < 10; ++d)
+    for (int d = 0; d < 10; ++d) {
         v.push_back(
             plain(243 + d, 24, 44, Art::Digit, "speed digit", 472 + 26 * (d % 3), 659, kDigits[d]));
+    }
 
     // Event marker pins, black transparent.
     struct PinSpec {
@@ -161,17 +162,21 @@ const std::vector<BitmapEntry>& bitmaps() {
 }
 
 const BitmapEntry* findBitmap(int number) {
-    for (const BitmapEntry& e : bitmaps())
-        if (e.number == number)
+    for (const BitmapEntry& e : bitmaps()) {
+        if (e.number == number) {
             return &e;
+        }
+    }
     return nullptr;
 }
 
 std::vector<ButtonPair> buttonPairs() {
     std::vector<ButtonPair> pairs;
-    for (const BitmapEntry& e : bitmaps())
-        if (e.art == Art::Button && !e.pressed && e.partner != 0)
+    for (const BitmapEntry& e : bitmaps()) {
+        if (e.art == Art::Button && !e.pressed && e.partner != 0) {
             pairs.push_back({e.number, e.partner});
+        }
+    }
     return pairs;
 }
 

@@ -33,19 +33,22 @@ bool writePng(const QImage& img, const QString& path) {
 }
 
 int generate(const QString& dir) {
-    if (!QDir().mkpath(dir))
+    if (!QDir().mkpath(dir)) {
         return fail(QStringLiteral("cannot create %1").arg(dir));
+    }
     const QImage background = paintBackground();
     for (const BitmapEntry& e : bitmaps()) {
         const QImage img = paintBitmap(e, background);
-        if (img.width() != e.width || img.height() != e.height)
+        if (img.width() != e.width || img.height() != e.height) {
             return fail(QStringLiteral("bitmap %1 came out %2 x %3")
                             .arg(e.number)
                             .arg(img.width())
                             .arg(img.height()));
+        }
         const QString path = QStringLiteral("%1/%2.png").arg(dir).arg(e.number);
-        if (!writePng(img, path))
+        if (!writePng(img, path)) {
             return fail(QStringLiteral("cannot write %1").arg(path));
+        }
     }
     return 0;
 }
@@ -61,9 +64,11 @@ int preview(const QString& dir, const QString& out) {
     canvas.fill(QColor(40, 40, 40));
     QPainter p(&canvas);
     p.drawImage(0, 0, load(dir, kBackground));
-    for (const BitmapEntry& e : bitmaps())
-        if (e.art == Art::Button && e.atX >= 0 && !e.pressed)
+    for (const BitmapEntry& e : bitmaps()) {
+        if (e.art == Art::Button && e.atX >= 0 && !e.pressed) {
             p.drawImage(e.atX, e.atY, load(dir, e.number));
+        }
+    }
     // Some buttons shown pressed, to compare.
     p.drawImage(825, 48, load(dir, 149));
     p.drawImage(283, 539, load(dir, 174));
@@ -95,10 +100,12 @@ int preview(const QString& dir, const QString& out) {
     auto slider = [&](int capX, int fillX, int pos, int max, int rightX, int knobX, int knob) {
         p.drawImage(capX, 486, load(dir, 181));
         const QImage fill = load(dir, 182);
-        for (int i = 0; i < pos; ++i)
+        for (int i = 0; i < pos; ++i) {
             p.drawImage(fillX + i, 486, fill);
-        if (pos == max)
+        }
+        if (pos == max) {
             p.drawImage(rightX, 486, load(dir, 183));
+        }
         p.drawImage(knobX + pos, 481, load(dir, knob));
     };
     slider(33, 38, 200, 345, 412, 36, 184);
@@ -140,10 +147,13 @@ int preview(const QString& dir, const QString& out) {
     }
     auto mask = [&](int x, int y, int number) {
         QImage pin = load(dir, number).convertToFormat(QImage::Format_ARGB32);
-        for (int yy = 0; yy < pin.height(); ++yy)
-            for (int xx = 0; xx < pin.width(); ++xx)
-                if ((pin.pixel(xx, yy) & 0xffffff) == 0)
+        for (int yy = 0; yy < pin.height(); ++yy) {
+            for (int xx = 0; xx < pin.width(); ++xx) {
+                if ((pin.pixel(xx, yy) & 0xffffff) == 0) {
                     pin.setPixel(xx, yy, 0);
+                }
+            }
+        }
         p.drawImage(x, y, pin);
     };
     mask(101 + 4 * 12 - 5, 601, 294);
@@ -181,10 +191,11 @@ int preview(const QString& dir, const QString& out) {
     for (int r = 0; r < 8; ++r) {
         const int b = 599 + 22 * r;
         const bool playing = r == 1, selected = r == 2;
-        if (playing)
+        if (playing) {
             p.fillRect(604, b - 22, 367, 22, QColor(170, 255, 75));
-        else if (selected)
+        } else if (selected) {
             p.fillRect(604, b - 22, 367, 22, QColor(64, 100, 64));
+        }
         p.setPen(playing || selected ? Qt::black : QColor(150, 150, 150));
         p.drawImage(618, b - 18, load(dir, r == 4 ? 196 : 195));
         p.drawText(QRect(652, b - 21, 90, 20), Qt::AlignLeft | Qt::AlignTop,
@@ -223,23 +234,27 @@ int preview(const QString& dir, const QString& out) {
         x += img.width() + 8;
     };
     for (int n : {207, 209, 213, 215, 262, 263, 218, 219, 210, 212, 222, 224, 225, 227,
-                  228, 230, 197, 198, 199, 200, 201, 202, 203, 204, 240, 242, 144, 142})
+                  228, 230, 197, 198, 199, 200, 201, 202, 203, 204, 240, 242, 144, 142}) {
         piece(n);
+    }
     x = 460;
     y += 40;
     piece(185);
     p.drawImage(460 + 3 + 84, y + 6, load(dir, 184));
     x = 740;
-    for (int n : {312, 294, 295, 296, 313, 316, 315, 317, 318})
+    for (int n : {312, 294, 295, 296, 313, 316, 315, 317, 318}) {
         piece(n);
+    }
     y += 48;
     x = 460;
-    for (int n : {243, 244, 245, 246, 247, 248, 249, 250, 251, 252})
+    for (int n : {243, 244, 245, 246, 247, 248, 249, 250, 251, 252}) {
         piece(n);
+    }
     y += 50;
     x = 460;
-    for (int n : {321, 322, 323, 192, 193, 191, 195, 196, 289})
+    for (int n : {321, 322, 323, 192, 193, 191, 195, 196, 289}) {
         piece(n);
+    }
     p.end();
     return writePng(canvas, out) ? 0 : fail(QStringLiteral("cannot write %1").arg(out));
 }
@@ -247,8 +262,9 @@ int preview(const QString& dir, const QString& out) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();
@@ -258,26 +274,30 @@ int main(int argc, char** argv) {
     bool zoomMode = false;
     QStringList rest;
     for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--font") && i + 1 < args.size())
+        if (args[i] == QLatin1String("--font") && i + 1 < args.size()) {
             font = args[++i];
-        else if (args[i] == QLatin1String("--preview"))
+        } else if (args[i] == QLatin1String("--preview")) {
             previewMode = true;
-        else if (args[i] == QLatin1String("--zoom"))
+        } else if (args[i] == QLatin1String("--zoom")) {
             zoomMode = true;
-        else
+        } else {
             rest << args[i];
+        }
     }
-    if (font.isEmpty())
+    if (font.isEmpty()) {
         return fail(QStringLiteral("--font is required"));
+    }
     const int id = QFontDatabase::addApplicationFont(font);
-    if (id < 0 || !QFontDatabase::applicationFontFamilies(id).contains(QLatin1String("Tahoma")))
+    if (id < 0 || !QFontDatabase::applicationFontFamilies(id).contains(QLatin1String("Tahoma"))) {
         return fail(
             QStringLiteral("cannot load Tahoma from %1 (Debian package fonts-wine)").arg(font));
+    }
 
     if (zoomMode) {
         // --zoom X Y W H SCALE IN.png OUT.png: an enlarged crop, for close looks.
-        if (rest.size() != 7)
+        if (rest.size() != 7) {
             return fail(QStringLiteral("--zoom needs X Y W H SCALE IN OUT"));
+        }
         const QImage in(rest[5]);
         const int scale = rest[4].toInt();
         const QImage crop =
@@ -285,11 +305,13 @@ int main(int argc, char** argv) {
         return writePng(crop.scaled(crop.size() * scale), rest[6]) ? 0 : 1;
     }
     if (previewMode) {
-        if (rest.size() != 2)
+        if (rest.size() != 2) {
             return fail(QStringLiteral("--preview needs OUTDIR and PREVIEW.png"));
+        }
         return preview(rest[0], rest[1]);
     }
-    if (rest.size() != 1)
+    if (rest.size() != 1) {
         return fail(QStringLiteral("one OUTDIR expected"));
+    }
     return generate(rest[0]);
 }

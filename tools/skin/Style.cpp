@@ -12,8 +12,9 @@ QFont tahoma(int pixelSize, bool bold, qreal letterSpacing) {
     f.setBold(bold);
     f.setStyleStrategy(QFont::PreferAntialias);
     f.setHintingPreference(QFont::PreferNoHinting);
-    if (letterSpacing != 0)
+    if (letterSpacing != 0) {
         f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    }
     return f;
 }
 

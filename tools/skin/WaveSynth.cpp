@@ -34,9 +34,10 @@ void bell(Buffer& out, double start, double freq, double gain, double decay,
         const double t = double(i - first) / kRate;
         const double env = std::min(1.0, t / attack);
         double v = 0;
-        for (const Partial& p : partials)
+        for (const Partial& p : partials) {
             v += p.level * std::exp(-t / (decay * p.decayScale)) *
                  std::sin(2 * kPi * freq * p.ratio * t);
+        }
         out[i] += gain * env * v;
     }
 }
@@ -49,10 +50,11 @@ void tone(Buffer& out, double start, double length, double freq, double gain, do
     for (size_t k = 0; k < count && first + k < out.size(); ++k) {
         const double t = double(k) / kRate;
         double env = 1;
-        if (t < edge)
+        if (t < edge) {
             env = 0.5 - 0.5 * std::cos(kPi * t / edge);
-        else if (t > length - edge)
+        } else if (t > length - edge) {
             env = 0.5 - 0.5 * std::cos(kPi * (length - t) / edge);
+        }
         const double v = std::sin(2 * kPi * freq * t) + odd * std::sin(2 * kPi * 3 * freq * t) / 3 +
                          odd * 0.5 * std::sin(2 * kPi * 5 * freq * t) / 5;
         out[first + k] += gain * env * v;
@@ -62,14 +64,18 @@ void tone(Buffer& out, double start, double length, double freq, double gain, do
 // Scales the buffer so its peak is `peak` and fades the very end to zero.
 void finish(Buffer& out, double peak) {
     double m = 0;
-    for (double v : out)
+    for (double v : out) {
         m = std::max(m, std::fabs(v));
-    if (m > 0)
-        for (double& v : out)
+    }
+    if (m > 0) {
+        for (double& v : out) {
             v *= peak / m;
+        }
+    }
     const size_t fade = std::min<size_t>(out.size(), kRate / 100);
-    for (size_t k = 0; k < fade; ++k)
+    for (size_t k = 0; k < fade; ++k) {
         out[out.size() - 1 - k] *= double(k) / fade;
+    }
 }
 
 Buffer click() {
@@ -98,18 +104,21 @@ Buffer jingle() {
     // Rising arpeggio C5 E5 G5 C6 over a warm pad, resolving on a chord.
     Buffer b = silence(2.8);
     const double notes[] = {523.25, 659.25, 783.99, 1046.5};
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < 4; ++k) {
         bell(b, 0.05 + 0.2 * k, notes[k], 0.7, 0.55, 0.3);
+    }
     const double chord[] = {523.25, 659.25, 783.99, 1046.5, 1318.5};
-    for (double f : chord)
+    for (double f : chord) {
         bell(b, 0.95, f, 0.42, 0.85, 0.2);
+    }
     tone(b, 0.0, 2.7, 130.81, 0.22); // C3 pad
     tone(b, 0.0, 2.7, 196.0, 0.14);  // G3
     // Let the pad breathe out slowly over the last second.
     for (size_t i = 0; i < b.size(); ++i) {
         const double t = double(i) / kRate;
-        if (t > 1.7)
+        if (t > 1.7) {
             b[i] *= std::max(0.0, 1.0 - (t - 1.7) / 1.1);
+        }
     }
     finish(b, 0.55);
     return b;
@@ -131,8 +140,9 @@ Buffer sweep() {
     const double length = 0.42;
     for (size_t i = 0; i < b.size(); ++i) {
         const double t = double(i) / kRate;
-        if (t > length)
+        if (t > length) {
             break;
+        }
         const double f = 1400 * std::pow(260.0 / 1400, t / length);
         phase += 2 * kPi * f / kRate;
         const double env = std::sin(kPi * t / length);
@@ -163,8 +173,9 @@ void put32(std::vector<uint8_t>& out, uint32_t v) {
 }
 
 void putTag(std::vector<uint8_t>& out, const char (&tag)[5]) {
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < 4; ++k) {
         out.push_back(uint8_t(tag[k]));
+    }
 }
 
 } // namespace
@@ -194,8 +205,9 @@ std::vector<int16_t> synthesise(int number) {
         return {};
     }
     std::vector<int16_t> samples(b.size());
-    for (size_t i = 0; i < b.size(); ++i)
+    for (size_t i = 0; i < b.size(); ++i) {
         samples[i] = int16_t(std::lround(std::clamp(b[i], -1.0, 1.0) * 32767));
+    }
     return samples;
 }
 
@@ -216,8 +228,9 @@ std::vector<uint8_t> wavFile(const std::vector<int16_t>& samples) {
     put16(out, 16);
     putTag(out, "data");
     put32(out, dataBytes);
-    for (int16_t s : samples)
+    for (int16_t s : samples) {
         put16(out, uint16_t(s));
+    }
     return out;
 }
 

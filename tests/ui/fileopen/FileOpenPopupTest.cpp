@@ -4,11 +4,11 @@
 // the main window's handlers do.
 #include "ui/FileOpenPopup.h"
 
-#include "tools/cardgen/CardGenerator.h"
-#include "platform/Dialogs.h"
 #include "engine/ModuleInterface.h"
+#include "platform/Dialogs.h"
 #include "platform/Sounds.h"
 #include "tests/recordings/TempCard.h"
+#include "tools/cardgen/CardGenerator.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

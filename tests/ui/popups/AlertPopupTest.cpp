@@ -1,10 +1,10 @@
 // The notification popup: every notification's lines at their places and in
 // their colours, its sounds and how long it stays, through the clock.
-#include "ui/AlertPopupDlg.h"
 #include "platform/Clock.h"
-#include "tests/ui/popups/PopupTestSupport.h"
 #include "platform/Skin.h"
 #include "platform/Sounds.h"
+#include "tests/ui/popups/PopupTestSupport.h"
+#include "ui/AlertPopupDlg.h"
 #include "ui/ViewerState.h"
 
 #include <QCoreApplication>
@@ -133,8 +133,9 @@ TEST_F(AlertPopupTest, EveryNotificationShowsItsLinesSoundsAndTime) {
         }
         // Nothing else is drawn in the lines' colours.
         int allPixels = 0;
-        for (QRgb colour : kLineColours)
+        for (QRgb colour : kLineColours) {
             allPixels += test::countColour(image, colour);
+        }
         EXPECT_EQ(allPixels, linePixels);
     }
 }

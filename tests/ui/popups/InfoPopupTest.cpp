@@ -1,8 +1,8 @@
 // The information popup: its texts, placement, close button and keys.
 #include "ui/InfoPopup.h"
-#include "tests/ui/popups/PopupTestSupport.h"
 #include "platform/Skin.h"
 #include "platform/Sounds.h"
+#include "tests/ui/popups/PopupTestSupport.h"
 #include "ui/ViewerState.h"
 
 #include <QCoreApplication>

@@ -29,19 +29,24 @@ inline QRgb pixel(const QImage& image, int x, int y) {
 inline QRect colourBox(const QImage& image, const QRect& area, QRgb colour) {
     QRect box;
     const QRect clipped = area & image.rect();
-    for (int y = clipped.top(); y <= clipped.bottom(); ++y)
-        for (int x = clipped.left(); x <= clipped.right(); ++x)
-            if (pixel(image, x, y) == colour)
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
+        for (int x = clipped.left(); x <= clipped.right(); ++x) {
+            if (pixel(image, x, y) == colour) {
                 box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
     return box;
 }
 
 inline int countColour(const QImage& image, QRgb colour) {
     const QRect box = colourBox(image, image.rect(), colour);
     int n = 0;
-    for (int y = box.top(); y <= box.bottom(); ++y)
-        for (int x = box.left(); x <= box.right(); ++x)
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
             n += pixel(image, x, y) == colour;
+        }
+    }
     return n;
 }
 
@@ -90,8 +95,9 @@ public:
     }
     int count(uint32_t message) const {
         int n = 0;
-        for (const auto& m : messages)
+        for (const auto& m : messages) {
             n += std::get<0>(m) == message;
+        }
         return n;
     }
 };

@@ -1,10 +1,10 @@
 // The settings panel's shell: the notification popup it owns, the page
 // state, and the record the main window reads.
 #include "config/SettingPopup.h"
-#include "ui/AlertPopupDlg.h"
 #include "platform/Clock.h"
-#include "tests/ui/popups/PopupTestSupport.h"
 #include "platform/Sounds.h"
+#include "tests/ui/popups/PopupTestSupport.h"
+#include "ui/AlertPopupDlg.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include "ui/VideoPopup.h"
 #include "engine/MVOXAdap.h"
 #include "engine/ModuleInterface.h"
-#include "tests/ui/popups/PopupTestSupport.h"
 #include "platform/QtEnginePlatform.h"
 #include "platform/Skin.h"
 #include "platform/Sounds.h"
+#include "tests/ui/popups/PopupTestSupport.h"
 #include "ui/ViewerState.h"
 
 #include <QMouseEvent>
@@ -56,8 +56,9 @@ protected:
 // What the recording module has received so far.
 std::string moduleCommands() {
     void* module = dlopen(KV_RECORDING_MODULE, RTLD_NOW | RTLD_NOLOAD);
-    if (!module)
+    if (!module) {
         return {};
+    }
     auto commands = reinterpret_cast<const char* (*)()>(dlsym(module, "recordedCommands"));
     std::string text = commands ? commands() : "";
     dlclose(module);
@@ -67,8 +68,9 @@ std::string moduleCommands() {
 int countLines(const std::string& text, const std::string& line) {
     int n = 0;
     for (size_t at = text.find(line + "\n"); at != std::string::npos;
-         at = text.find(line + "\n", at + 1))
+         at = text.find(line + "\n", at + 1)) {
         n += at == 0 || text[at - 1] == '\n';
+    }
     return n;
 }
 

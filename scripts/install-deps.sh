@@ -15,6 +15,8 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev ffmpeg xvfb xauth fonts-wine
+  # formatting (InsertBraces needs clang-format 15 or later)
+  clang-format-16
 )
 
 missing=()

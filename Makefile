@@ -5,7 +5,10 @@
 BUILD_DIR ?= build
 DEMO_CARD ?= demo-card
 JOBS ?= $(shell nproc)
-CMAKE_CONFIGURE = cmake -G Ninja -Wno-dev
+# ccache, when installed, keeps rebuilds of unchanged sources cheap (the three builds share it).
+CCACHE := $(shell command -v ccache 2>/dev/null)
+CMAKE_CONFIGURE = cmake -G Ninja -Wno-dev $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+export CCACHE_BASEDIR := $(CURDIR)
 
 .PHONY: run test deps build demo-card sanitizers
 

@@ -1,12 +1,13 @@
 #include "config/IniFile.h"
 
-#include <atomic>
+#include "common/AtomicFile.h"
+
 #include <cerrno>
 #include <fcntl.h>
+#include <unistd.h>
+
 #include <initializer_list>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kv {
 
@@ -56,21 +57,6 @@ std::string joined(std::initializer_list<std::string_view> pieces) {
         text += piece;
     }
     return text;
-}
-
-bool writeAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += std::size_t(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -208,52 +194,7 @@ std::string IniFile::text() const {
 }
 
 bool IniFile::write(const std::filesystem::path& path) const {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    fs::path target = path;
-    if (fs::is_symlink(path, error)) {
-        target = fs::canonical(path, error);
-        if (error) {
-            return false;
-        }
-    }
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-
-    // A name of our own next to the target, so that the rename stays within one file system.
-    static std::atomic<unsigned> serial{0};
-    fs::path temporary;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary =
-            folder / joined({".", target.filename().string(), ".", std::to_string(::getpid()), ".",
-                             std::to_string(serial++), ".tmp"});
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            return false;
-        }
-    }
-    if (fd < 0) {
-        return false;
-    }
-
-    struct stat old {};
-    if (::stat(target.c_str(), &old) == 0) {
-        ::fchmod(fd, old.st_mode & 07777); // may be refused (FAT cards); not a failure
-    }
-    bool done = writeAll(fd, text()) && ::fsync(fd) == 0;
-    done = ::close(fd) == 0 && done;
-    done = done && ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!done) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // Make the rename itself durable; the new file is complete either way.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    return AtomicFile::writeWhole(path, text());
 }
 
 } // namespace kv

@@ -3,4 +3,4 @@
 add_library(kvsettingsfile STATIC
   ${CMAKE_CURRENT_LIST_DIR}/DeviceSettingsFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IniFile.cpp)
-target_link_libraries(kvsettingsfile PUBLIC kvrecordings)
+target_link_libraries(kvsettingsfile PUBLIC kvrecordings kvcommon)

@@ -22,6 +22,10 @@ kv_require_pkg(AVCODEC libavcodec libavcodec-dev)
 kv_require_pkg(AVUTIL libavutil libavutil-dev)
 kv_require_pkg(SWSCALE libswscale libswscale-dev)
 
+# libjpeg: the tests read the viewer's JPEG files back with it (the viewer
+# writes them with its own encoder).
+kv_require_pkg(JPEG libjpeg libjpeg-dev)
+
 find_package(GTest QUIET)
 if(NOT GTest_FOUND)
   message(FATAL_ERROR "GoogleTest not found: install the Debian packages 'googletest' and 'libgtest-dev'")

@@ -15,6 +15,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev ffmpeg xvfb xauth fonts-wine
+  libjpeg-dev
   # faster rebuilds; formatting (InsertBraces needs clang-format 15 or later)
   ccache
   clang-format-16

@@ -349,6 +349,24 @@ TEST(JpegEncoder, CoefficientsMatchADoublePrecisionReferenceWithinOne) {
     EXPECT_LE(worst, 1);
 }
 
+// Release, Debug and the sanitizer builds must write the same bytes: float
+// operations that were fused or reordered by one build would change a few
+// coefficients. The digest is that of the Release build's file.
+TEST(JpegEncoder, EveryBuildWritesTheSameBytes) {
+    std::uint32_t seed = 2024;
+    const Bytes pixels = picture(640, 480, [&](int x, int y) {
+        seed = seed * 1664525u + 1013904223u;
+        return std::array<int, 3>{(x * 7 + y) & 0xFF, (x ^ y) & 0xFF, static_cast<int>(seed >> 24)};
+    });
+    const Bytes file = encode(640, 480, pixels);
+    std::uint64_t digest = 14695981039346656037ull; // FNV-1a
+    for (std::uint8_t byte : file) {
+        digest = (digest ^ byte) * 1099511628211ull;
+    }
+    EXPECT_EQ(file.size(), 57944u);
+    EXPECT_EQ(digest, 4547013510793254635ull);
+}
+
 TEST(JpegEncoder, SaveJpegTurnsTheBottomUpBitmapUpright) {
     // Bottom-up rows: the first stored row is the picture's bottom (blue).
     const std::uint32_t width = 16, height = 16;

@@ -68,7 +68,8 @@ CaptureBitmap bitmapOfFrame(const std::vector<std::uint8_t>& bgrx) {
                      0};
     bitmap.pixels.assign(stride * height, 0);
     for (std::uint32_t row = 0; row < height; ++row) {
-        const std::uint8_t* in = bgrx.data() + std::size_t(height - 1 - row) * width * 4;
+        const std::uint8_t* in =
+            bgrx.data() + std::size_t(height - 1 - row) * width * kFrameBytesPerPixel;
         std::uint8_t* out = bitmap.pixels.data() + row * stride;
         for (std::uint32_t x = 0; x < width; ++x) {
             out[x * 3] = in[x * kFrameBytesPerPixel];

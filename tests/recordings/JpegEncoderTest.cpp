@@ -253,6 +253,11 @@ TEST(JpegEncoder, NoiseIsStuffedAfterEvery0xFFAndDecodes) {
         }
         return rgb;
     });
+    std::array<bool, 256> seen{};
+    for (std::uint8_t byte : pixels) {
+        seen[byte] = true;
+    }
+    ASSERT_EQ(std::count(seen.begin(), seen.end(), true), 256); // every value occurs
     const Bytes file = encode(64, 48, pixels);
     const Bytes scan = scanOf(file);
     ASSERT_FALSE(scan.empty());

@@ -66,14 +66,14 @@ constexpr std::uint8_t kAcChromaValues[162] = {
     0xd2, 0xd3, 0xd4, 0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xda, 0xe2, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7,
     0xe8, 0xe9, 0xea, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa};
 
-struct HuffmanSpec {
+struct HuffmanTableData {
     std::uint8_t classAndId;
     const std::uint8_t* bits;
     const std::uint8_t* values;
     std::size_t valueCount;
 };
 // In the order of the DHT segment and of JpegEncoder::huffman_.
-const HuffmanSpec kHuffmanSpecs[4] = {
+const HuffmanTableData kHuffmanTableDatas[4] = {
     {0x00, kDcLumaBits, kDcValues, sizeof kDcValues},
     {0x10, kAcLumaBits, kAcLumaValues, sizeof kAcLumaValues},
     {0x01, kDcChromaBits, kDcValues, sizeof kDcValues},
@@ -146,14 +146,14 @@ void putHeaders(std::vector<std::uint8_t>& out, std::uint32_t width, std::uint32
     }
     putMarker(out, 0xC4); // DHT
     std::size_t length = 2;
-    for (const HuffmanSpec& spec : kHuffmanSpecs) {
-        length += 1 + 16 + spec.valueCount;
+    for (const HuffmanTableData& data : kHuffmanTableDatas) {
+        length += 1 + 16 + data.valueCount;
     }
     putWord(out, static_cast<std::uint32_t>(length));
-    for (const HuffmanSpec& spec : kHuffmanSpecs) {
-        out.push_back(spec.classAndId);
-        out.insert(out.end(), spec.bits, spec.bits + 16);
-        out.insert(out.end(), spec.values, spec.values + spec.valueCount);
+    for (const HuffmanTableData& data : kHuffmanTableDatas) {
+        out.push_back(data.classAndId);
+        out.insert(out.end(), data.bits, data.bits + 16);
+        out.insert(out.end(), data.values, data.values + data.valueCount);
     }
     putMarker(out, 0xC0); // SOF0
     putWord(out, 17);
@@ -313,12 +313,12 @@ void JpegEncoder::buildHuffmanTables() {
     for (std::size_t t = 0; t < huffman_.size(); ++t) {
         HuffmanTable& table = huffman_[t];
         table.fill(HuffmanCode{});
-        const HuffmanSpec& spec = kHuffmanSpecs[t];
+        const HuffmanTableData& data = kHuffmanTableDatas[t];
         std::uint16_t code = 0;
         std::size_t symbol = 0;
         for (int length = 1; length <= 16; ++length) {
-            for (int i = 0; i < spec.bits[length - 1]; ++i) {
-                table[spec.values[symbol++]] = {code, static_cast<std::uint8_t>(length)};
+            for (int i = 0; i < data.bits[length - 1]; ++i) {
+                table[data.values[symbol++]] = {code, static_cast<std::uint8_t>(length)};
                 ++code;
             }
             code = static_cast<std::uint16_t>(code << 1);

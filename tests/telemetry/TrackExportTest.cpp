@@ -244,6 +244,14 @@ TEST_F(ExportedCard, TimeZoneOptionAndKmlOfOneRecording) {
               std::string::npos);
     const std::string check = "xmllint --noout " + quoted(kml) + " 2>/dev/null";
     EXPECT_EQ(std::system(check.c_str()), 0);
+
+    // An output that cannot be made: its own exit code, and nothing left behind.
+    const fs::path missing = scratch / "no-such-folder" / "one.gpx";
+    const ToolRun refused =
+        runExport("-o " + quoted(missing) + " " + quoted(recording.front), scratch);
+    EXPECT_EQ(refused.exitCode, 4);
+    EXPECT_NE(refused.err.find("cannot write"), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(missing.parent_path()));
 }
 
 TEST(ExportArguments, HelpAndBadArguments) {

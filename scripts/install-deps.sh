@@ -15,7 +15,10 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev ffmpeg xvfb xauth fonts-wine
+  # JPEG decoding in the capture tests
   libjpeg-dev
+  # export tests (GPX schema check), install and package checks
+  libxml2-utils desktop-file-utils appstream dpkg-dev x11-utils
   # faster rebuilds; formatting (InsertBraces needs clang-format 15 or later)
   ccache
   clang-format-16

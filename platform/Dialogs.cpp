@@ -1,7 +1,10 @@
 #include "platform/Dialogs.h"
 
+#include "platform/Clock.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace kv::platform {
 
@@ -26,6 +29,13 @@ void messageBox(QWidget* owner, const QString& caption, const QString& text, Mes
                                 : icon == MessageIcon::Warning   ? QMessageBox::Warning
                                                                  : QMessageBox::Critical;
     QMessageBox box(i, caption, text, QMessageBox::Ok, owner);
+    box.exec();
+}
+
+void waitingBox(QWidget* owner, const QString& caption, const QString& text,
+                std::chrono::milliseconds shown) {
+    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, owner);
+    QTimer::singleShot(Clock::startWait(shown), &box, &QMessageBox::accept);
     box.exec();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 
 namespace kv::platform {
@@ -34,9 +35,12 @@ void messageBox(QWidget* owner, const QString& caption, const QString& text, Mes
 
 void waitingBox(QWidget* owner, const QString& caption, const QString& text,
                 std::chrono::milliseconds shown) {
-    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, owner);
-    QTimer::singleShot(Clock::startWait(shown), &box, &QMessageBox::accept);
-    box.exec();
+    // On the heap: the owner may go while the box's loop runs, taking the box with it.
+    QPointer<QMessageBox> box =
+        new QMessageBox(QMessageBox::Information, caption, text, QMessageBox::Ok, owner);
+    QTimer::singleShot(Clock::startWait(shown), box, &QMessageBox::accept);
+    box->exec();
+    delete box.data();
 }
 
 QString chooseFolder(QWidget* owner, const QString& start) {

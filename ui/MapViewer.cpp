@@ -77,33 +77,32 @@ int MapViewer::openMap(int, int, int, int) {
         browser_ = new CWebBrowser2(this, kBrowserPlace);
         connect(browser_, &platform::WebView::loadFinished, this, &MapViewer::pageLoaded);
     }
-    bool waited = false;
+    std::chrono::milliseconds wait = g_openedBefore ? kLaterWait : std::chrono::milliseconds(0);
     if (pagePath_.isEmpty()) {
         if (!QFile::exists(kPageResource)) {
             return 0;
         }
         if (writePage()) {
             browser_->navigate(pagePath_);
-            browser_->focusTarget()->setFocus();
-            platform::waitingBox(browser_, QStringLiteral("Check Network Status"),
-                                 QStringLiteral("Please Wait.\nChecking the network status."),
-                                 kFirstWait);
-            waited = true;
+            wait = kFirstWait;
         } else {
             unavailable();
         }
     } else if (browser_->pageLoaded()) {
         sendRoute();
     }
-    if (g_openedBefore && !waited) {
-        platform::waitingBox(browser_, QStringLiteral("Check Network Status"),
-                             QStringLiteral("Please Wait.\nChecking the network status."),
-                             kLaterWait);
-    }
-    if (browser_) {
-        browser_->focusTarget()->setFocus();
-    }
     g_openedBefore = true;
+    browser_->focusTarget()->setFocus();
+    if (wait.count() > 0) {
+        // The box's loop runs everything else meanwhile, even the close
+        // routine that deletes this window.
+        const QPointer<MapViewer> alive(this);
+        platform::waitingBox(browser_, QStringLiteral("Check Network Status"),
+                             QStringLiteral("Please Wait.\nChecking the network status."), wait);
+        if (alive && browser_) {
+            browser_->focusTarget()->setFocus();
+        }
+    }
     return 1;
 }
 

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -231,6 +232,19 @@ TEST(MapViewer, WaitingBoxShowsItsTextsAndClosesItself) {
     EXPECT_EQ(text, QStringLiteral("Please Wait.\nChecking the network status."));
     for (QWidget* w : QApplication::topLevelWidgets()) {
         EXPECT_FALSE(qobject_cast<QMessageBox*>(w) && w->isVisible());
+    }
+}
+
+TEST(MapViewer, TheWindowMayGoWhileItsWaitingBoxIsUp) {
+    Connected connected(true);
+    Owner owner;
+    QPointer<MapViewer> map = new MapViewer(&owner);
+    // As the close routine would, from inside the box's loop.
+    QTimer::singleShot(0, [&] { delete map.data(); });
+    EXPECT_EQ(map->openMap(), 1);
+    EXPECT_TRUE(map.isNull());
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        EXPECT_FALSE(qobject_cast<QMessageBox*>(w));
     }
 }
 

@@ -19,6 +19,11 @@ void Clock::wait(std::chrono::milliseconds duration) {
     }
 }
 
+std::chrono::milliseconds Clock::startWait(std::chrono::milliseconds duration) {
+    g_waited += duration.count();
+    return std::chrono::milliseconds(static_cast<long long>(double(duration.count()) * g_scale));
+}
+
 void Clock::setScale(double scale) {
     g_scale = scale < 0 ? 0 : scale;
 }

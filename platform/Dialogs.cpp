@@ -1,7 +1,11 @@
 #include "platform/Dialogs.h"
 
+#include "platform/Clock.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 
 namespace kv::platform {
 
@@ -27,6 +31,16 @@ void messageBox(QWidget* owner, const QString& caption, const QString& text, Mes
                                                                  : QMessageBox::Critical;
     QMessageBox box(i, caption, text, QMessageBox::Ok, owner);
     box.exec();
+}
+
+void waitingBox(QWidget* owner, const QString& caption, const QString& text,
+                std::chrono::milliseconds shown) {
+    // On the heap: the owner may go while the box's loop runs, taking the box with it.
+    QPointer<QMessageBox> box =
+        new QMessageBox(QMessageBox::Information, caption, text, QMessageBox::Ok, owner);
+    QTimer::singleShot(Clock::startWait(shown), box, &QMessageBox::accept);
+    box->exec();
+    delete box.data();
 }
 
 QString chooseFolder(QWidget* owner, const QString& start) {

@@ -1,6 +1,6 @@
 // The program's embedded resources: skin bitmaps (:/bitmap/NNN.png, the
-// program icon as :/bitmap/289.png), wave sounds (:/wave/NNN.wav) and Wine's
-// Tahoma (:/font/tahoma.ttf).
+// program icon as :/bitmap/289.png), wave sounds (:/wave/NNN.wav), Wine's
+// Tahoma (:/font/tahoma.ttf) and the map page (:/html/307.htm).
 #pragma once
 
 namespace kv {

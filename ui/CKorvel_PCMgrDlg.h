@@ -13,6 +13,7 @@
 #include "telemetry/RmcDecoder.h"
 #include "ui/FileOpenPopup.h"
 #include "ui/InfoPopup.h"
+#include "ui/MapViewer.h"
 #include "ui/PlaylistModel.h"
 #include "ui/VideoPopup.h"
 
@@ -85,6 +86,7 @@ public:
     VideoPopup* frontPopup() const { return frontPopup_; }
     VideoPopup* rearPopup() const { return rearPopup_; }
     InfoPopup* infoPopup() const { return infoPopup_; }
+    MapViewer* mapViewer() const { return mapViewer_; }
     platform::BitmapButton* button(int id) const;
     platform::EditBox* passwordEdit() const { return passwordEdit_; }
     const PlaylistModel& playlist() const { return playlist_; }
@@ -187,6 +189,7 @@ private:
     SettingPopup* settingPanel_ = nullptr;
     FileOpenPopup* fileOpenPanel_ = nullptr;
     QPointer<InfoPopup> infoPopup_;
+    QPointer<MapViewer> mapViewer_;
     QPointer<VideoPopup> frontPopup_;
     QPointer<VideoPopup> rearPopup_;
 

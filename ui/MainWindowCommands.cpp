@@ -43,6 +43,13 @@ void CKorvel_PCMgrDlg::onCommand(int id) {
             settingPanel_->openPage(0);
         } else if (id == IdSave) {
             settingPanel_->openPage(1);
+        } else if (id == IdMap) {
+            if (!mapViewer_) {
+                mapViewer_ = new MapViewer(this);
+                mapViewer_->setRoute(currentPath_, assembleRoute(engine_->userData()));
+            }
+            const QRect& r = windowPlacement_;
+            mapViewer_->openMap(r.left(), r.top(), r.right(), r.bottom());
         }
         break;
     case IdInfo:
@@ -385,6 +392,10 @@ void CKorvel_PCMgrDlg::closeRoutine() {
     if (infoPopup_) {
         infoPopup_->hide();
         delete infoPopup_;
+    }
+    if (mapViewer_) {
+        mapViewer_->hideMap();
+        delete mapViewer_;
     }
     platform::Sounds::playSync(293);
     endDialog();

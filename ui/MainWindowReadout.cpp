@@ -32,6 +32,10 @@ void CKorvel_PCMgrDlg::onTelemetrySample(uint32_t index) {
     if (!loaded_ || !engine_) {
         return;
     }
+    if (lastSample_ < 0 && mapViewer_) {
+        // The first sample of a recording: its sample count is known now.
+        mapViewer_->setRoute(currentPath_, assembleRoute(engine_->userData()));
+    }
     lastSample_ = index;
     QPainter p(&backBuffer());
     p.setFont(readoutFont_);
@@ -47,6 +51,12 @@ void CKorvel_PCMgrDlg::onTelemetrySample(uint32_t index) {
                 drawPosition(p);
                 update(QRect(QPoint(440, 47), QPoint(579, 85)));
                 update(layout::kSpeedPanel);
+                if (mapViewer_ && mapViewer_->isShown() == MapViewer::kShown && v.status == 'A') {
+                    mapViewer_->setPosition(coordinateText(v.latitude), coordinateText(v.longitude),
+                                            mapDateTimeText(v));
+                    mapViewer_->refreshMap();
+                    mapFix_ = true;
+                }
             } else if (v.status == 'V' && mapFix_) {
                 mapFix_ = false;
                 shownPosition_.reset();

@@ -1,11 +1,15 @@
 #include "app/ModuleInstaller.h"
 
-#include <QDir>
+#include "common/AtomicFile.h"
+
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
 
 namespace kv {
+
+namespace fs = std::filesystem;
 
 InstallResult installModule(const QByteArray& module, const QString& path) {
     QFile existing(path);
@@ -15,14 +19,21 @@ InstallResult installModule(const QByteArray& module, const QString& path) {
         }
         existing.close();
     }
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+    const fs::path target = fs::path(path.toStdString());
+    std::error_code error;
+    if (target.has_parent_path()) {
+        fs::create_directories(target.parent_path(), error);
+        if (error) {
+            return InstallResult::CannotWrite;
+        }
+    }
+    AtomicFile file(target);
+    if (!file.open() || !file.write(std::string_view(module.constData(), size_t(module.size()))) ||
+        !file.commit()) {
         return InstallResult::CannotWrite;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(module) != module.size() || !file.commit()) {
-        return InstallResult::CannotWrite;
-    }
-    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ReadOwner);
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::add,
+                    error);
     return InstallResult::Written;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/MVOXAdap.h"
 
+#include "common/RecordingLayout.h"
 #include "engine/CommandText.h"
 #include "engine/EngineFlags.h"
 
@@ -41,14 +42,12 @@ template <class T> void answer(void* slot, T value) {
 // Checks the recorder's file header: "ftyp", brand "mp42", compatible "mp42"
 // and "isom", then the media-data box.
 bool headerMatches(std::ifstream& file) {
-    char header[64] = {};
-    file.read(header, sizeof header);
-    if (file.bad() || file.gcount() < 32) {
+    uint8_t header[64] = {};
+    file.read(reinterpret_cast<char*>(header), sizeof header);
+    if (file.bad() || file.gcount() < std::streamsize(mp4::kHeaderCheckSize)) {
         return false;
     }
-    return std::memcmp(header + 4, "ftyp", 4) == 0 && std::memcmp(header + 8, "mp42", 4) == 0 &&
-           std::memcmp(header + 16, "mp42", 4) == 0 && std::memcmp(header + 20, "isom", 4) == 0 &&
-           std::memcmp(header + 28, "mdat", 4) == 0;
+    return mp4::headerMatches(header);
 }
 
 } // namespace
@@ -161,6 +160,8 @@ void MVOXAdap::resetPlayerData() {
     sampleCount_.store(-1);
     frontPopupWindow_.store(nullptr);
     rearPopupWindow_.store(nullptr);
+    frontVideoWindow_.store(nullptr);
+    rearVideoWindow_.store(nullptr);
     int32_t width = 0, height = 0;
     platform_.desktopSize(width, height);
     desktopWidth_.store(width);
@@ -200,46 +201,22 @@ int32_t MVOXAdap::readFileToMem() {
         }
     }
 
-    file.clear();
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    if (size < 0) {
-        return UserDataTailFailed;
-    }
-    // The window reaches one byte past the end, so W - 1 bytes are read.
-    const uint64_t n = uint64_t(size) + 1;
-    const uint64_t w = n > kUserDataWindow + 16 ? kUserDataWindow : n / 2;
-    if (n < 1024) {
+    const mp4::UserDataTail tail = mp4::readUserDataTail(file);
+    switch (tail.status) {
+    case mp4::TailStatus::Found:
+        break;
+    case mp4::TailStatus::TooShort:
         return UserDataTooShort;
-    }
-
-    std::unique_ptr<char[]> window(new (std::nothrow) char[w]);
-    if (!window) {
+    case mp4::TailStatus::ReadFailed:
+        return UserDataTailFailed;
+    case mp4::TailStatus::NothingRead:
+        return UserDataNothingRead;
+    case mp4::TailStatus::NoTag:
+        return UserDataNoTag;
+    case mp4::TailStatus::NoMemory:
         return UserDataNoMemory;
     }
-    file.seekg(std::streamoff(n - w));
-    if (file.fail()) {
-        return UserDataTailFailed;
-    }
-    file.read(window.get(), std::streamsize(w));
-    if (file.bad()) {
-        return UserDataTailFailed;
-    }
-    const uint64_t got = uint64_t(file.gcount());
-    if (got == 0) {
-        return UserDataNothingRead;
-    }
-
-    // A tag within the first four bytes has no size field in the window: skip it.
-    static const char kTag[] = "udat";
-    const char* begin = window.get() + std::min<uint64_t>(4, got);
-    const char* end = window.get() + got;
-    const char* tag = std::search(begin, end, kTag, kTag + 4);
-    if (tag == end) {
-        return UserDataNoTag;
-    }
-    const char* area = tag - 4;
-    const uint32_t length = uint32_t(end - area);
+    const uint32_t length = uint32_t(tail.areaLength());
     std::printf("*** Parsing udat area : sized %x - %s\n\n", unsigned(length), front->c_str());
     std::fflush(stdout);
 
@@ -247,7 +224,7 @@ int32_t MVOXAdap::readFileToMem() {
     if (!copy) {
         return UserDataNoMemory;
     }
-    std::memcpy(copy.get(), area, length);
+    std::memcpy(copy.get(), tail.area(), length);
     {
         std::lock_guard<std::mutex> lock(userDataMutex_);
         udat_.setBlock(nullptr, 0);
@@ -325,6 +302,10 @@ void MVOXAdap::onModuleReport(void* data, uint32_t code) {
         }
         break;
     case ReportExited:
+        // The module destroys its video windows as it ends: nothing may be sent
+        // to them any more.
+        frontVideoWindow_.store(nullptr);
+        rearVideoWindow_.store(nullptr);
         setState(exited_.get());
         break;
     case QueryVideoRects:

@@ -53,7 +53,7 @@ enum UserDataResult : int32_t {
 };
 
 // The tail of the front file that is searched for the user-data area.
-inline constexpr uint64_t kUserDataWindow = 468016;
+inline constexpr uint64_t kUserDataWindow = mp4::kUserDataWindow;
 // The longest wait for the module to end (Halted's Shutdown, unloading, destruction).
 inline constexpr std::chrono::seconds kModuleEndTimeout{5};
 

@@ -1,12 +1,10 @@
-// Parser of a recording's user-data area: a "udat" box holding a time box
-// ("TIME" or "RTCD", 4 bytes per sample), a GPS box ("GPSI", 100 bytes per
-// sample: a zero-terminated NMEA sentence) and a sensor box ("SENS", 16 bytes
-// per sample: float X, Y, Z little-endian, event byte at 13). Sizes are 32-bit
-// big-endian and include their 8-byte box header.
+// Parser of a recording's user-data area (layout in common/RecordingLayout.h):
+// a "udat" box holding a time box, a GPS box and a sensor box.
 //
 // The parser points into a block that it does not own (the adapter owns the
-// copy). Every box is checked against the block's length and every record
-// against its box, so no accessor ever points outside the block.
+// copy). Every box is checked against the block's length (the copied bytes,
+// not the area's own size field) and every record against its box, so no
+// accessor ever points outside the block.
 //
 // Thread use: the sample count and the error flag may be set and read from any
 // thread. The block is handed over and parsed on the user-interface thread;
@@ -14,19 +12,14 @@
 // from another thread, the pointer accessors stay valid until then.
 #pragma once
 
+#include "common/RecordingLayout.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 
 namespace kv {
-
-inline constexpr uint32_t kTimeRecordSize = 4;
-inline constexpr uint32_t kGpsRecordSize = 100;
-inline constexpr uint32_t kSensorRecordSize = 16;
-
-using GpsRecord = std::array<char, kGpsRecordSize>;
-using SensorRecord = std::array<uint8_t, kSensorRecordSize>;
 
 class MVOXUDAT {
 public:
@@ -38,7 +31,7 @@ public:
         ParseBadGpsTag = 3,    // second inner tag not "GPSI"
         ParseBadSensorTag = 4, // third inner tag not "SENS"
         // A box size smaller than its own header, or a box reaching beyond the
-        // user-data box or beyond the copied block.
+        // copied block.
         ParseBoxOverrun = 5,
     };
 
@@ -71,12 +64,7 @@ public:
     Layout layout() const;
 
 private:
-    struct Box {
-        uint32_t size = 0;
-        std::array<char, 4> tag{};
-        const uint8_t* payload = nullptr;
-    };
-    const uint8_t* record(const Box& box, uint32_t recordSize, uint32_t i) const;
+    const uint8_t* record(const mp4::AreaBox& box, uint32_t recordSize, uint32_t i) const;
     int32_t parseLocked();
 
     std::atomic<int32_t> errorFlag_{0};
@@ -86,9 +74,7 @@ private:
     const uint8_t* block_ = nullptr;
     uint32_t length_ = 0;
     bool parsed_ = false;
-    uint32_t userDataSize_ = 0;
-    std::array<char, 4> userDataTag_{};
-    Box time_, gps_, sensor_;
+    mp4::UserDataArea area_;
 };
 
 } // namespace kv

@@ -1,6 +1,7 @@
 #include "module/Player.h"
 
 #include "module/FilterGraph.h"
+#include "module/Log.h"
 #include "module/VideoWindows.h"
 
 #include <mpv/client.h>
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -25,12 +25,6 @@ namespace {
 alignas(64) uint8_t g_frontFrame[kv::kFrameSize];
 alignas(64) uint8_t g_rearFrame[kv::kFrameSize];
 
-// The running player, for cmd_direct and diagnostics. Taken by other threads
-// only for a push into the channel or a property read, never while waiting.
-std::mutex g_registryMutex;
-Player* g_player = nullptr;
-std::shared_ptr<CommandChannel> g_channel;
-
 constexpr uint64_t kTimePosId = 1;
 constexpr double kMinSpeed = 0.01;
 constexpr double kMaxSpeed = 100.0;
@@ -38,27 +32,9 @@ constexpr double kMaxVolume = 130.0;
 constexpr auto kWindowCreationTimeout = std::chrono::seconds(10);
 constexpr int64_t kWatchIntervalMs = 400;
 
-void logLine(const char* format, const std::string& text = {}) {
-    std::fprintf(stderr, "vidplay2: ");
-    std::fprintf(stderr, format, text.c_str());
-    std::fprintf(stderr, "\n");
-}
-
 int64_t nowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-const mpv_node* mapValue(const mpv_node& map, const char* key) {
-    if (map.format != MPV_FORMAT_NODE_MAP) {
-        return nullptr;
-    }
-    for (int i = 0; i < map.u.list->num; ++i) {
-        if (std::strcmp(map.u.list->keys[i], key) == 0) {
-            return &map.u.list->values[i];
-        }
-    }
-    return nullptr;
 }
 
 int64_t fileSize(const std::string& path) {
@@ -109,61 +85,19 @@ bool Player::quitRequested() const {
 // --- Set-up and tear-down ------------------------------------------------------
 
 bool Player::createPlayer() {
-    std::setlocale(LC_NUMERIC, "C");
-    mpv_ = mpv_create();
+    mpv_ = createCore();
     if (!mpv_) {
         return false;
     }
-    static const char* const options[][2] = {
-        {"config", "no"},
-        {"terminal", "no"},
-        {"vo", "libmpv"},
-        {"hwdec", "no"},
-        {"idle", "yes"},
-        {"keep-open", "no"},
-        {"input-default-bindings", "no"},
-        {"osc", "no"},
-        {"load-scripts", "no"},
-        {"ytdl", "no"},
-        {"audio-file-auto", "no"},
-        {"sub-auto", "no"},
-        {"audio-fallback-to-null", "yes"},
-        {"keepaspect", "no"},
-        {"osd-level", "0"},
-        {"audio-display", "no"},
-        {"cover-art-auto", "no"},
-        // The stacked picture is converted to BGRX once, by libswscale's
-        // unscaled YUV-to-RGB path at the end of the filter chain, so that the
-        // software renderer only copies it into the render buffer (libswscale
-        // copies a picture of the target format and size as it is). Leaving
-        // the conversion to the renderer (zimg plus mpv's repacking, or mpv's
-        // libswscale path with its accurate rounding) cost about a quarter of
-        // the module's CPU time at 720p.
-        {"vf", "lavfi=[format=bgr0]"},
-        {"sws-allow-zimg", "no"},
-    };
-    for (const auto& option : options) {
-        if (mpv_set_option_string(mpv_, option[0], option[1]) < 0) {
-            logLine("cannot set option %s", option[0]);
-        }
-    }
-    mpv_request_log_messages(mpv_, "error");
-    if (mpv_initialize(mpv_) < 0) {
+    render_ = createSoftwareRenderContext(mpv_.get());
+    if (!render_) {
         return false;
     }
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    if (mpv_render_context_create(&render_, mpv_, params) < 0) {
-        render_ = nullptr;
-        return false;
-    }
-    mpv_render_context_set_update_callback(render_, &Player::onRenderUpdate, this);
+    mpv_render_context_set_update_callback(render_.get(), &Player::onRenderUpdate, this);
     renderThread_ = std::thread([this] { renderLoop(); });
-    mpv_observe_property(mpv_, kTimePosId, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_hook_add(mpv_, 0, "on_load", 50);
-    mpv_hook_add(mpv_, 0, "on_preloaded", 50);
+    mpv_observe_property(mpv_.get(), kTimePosId, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_hook_add(mpv_.get(), 0, "on_load", 50);
+    mpv_hook_add(mpv_.get(), 0, "on_preloaded", 50);
     return true;
 }
 
@@ -176,14 +110,9 @@ void Player::destroyPlayer() {
         renderWake_.notify_all();
         renderThread_.join();
     }
-    if (render_) {
-        mpv_render_context_free(render_);
-        render_ = nullptr;
-    }
-    if (mpv_) {
-        mpv_terminate_destroy(mpv_);
-        mpv_ = nullptr;
-    }
+    // The render context goes before the core it renders for.
+    render_.reset();
+    mpv_.reset();
 }
 
 void Player::onRenderUpdate(void* self) {
@@ -208,7 +137,7 @@ void Player::renderLoop() {
             }
             renderPending_ = false;
         }
-        if (!(mpv_render_context_update(render_) & MPV_RENDER_UPDATE_FRAME)) {
+        if (!(mpv_render_context_update(render_.get()) & MPV_RENDER_UPDATE_FRAME)) {
             continue;
         }
         mpv_render_param params[] = {
@@ -218,7 +147,7 @@ void Player::renderLoop() {
             {MPV_RENDER_PARAM_SW_POINTER, exchange_->drawBuffer()},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
-        if (mpv_render_context_render(render_, params) >= 0) {
+        if (mpv_render_context_render(render_.get(), params) >= 0) {
             exchange_->publish();
         }
     }
@@ -255,7 +184,7 @@ void Player::createWindows(void* mainWindow) {
         if (!handoff->done.wait_for(lock, kWindowCreationTimeout,
                                     [&] { return handoff->finished; })) {
             handoff->abandoned = true;
-            logLine("the UI thread did not create the video windows; playing without them%s");
+            logLine("the UI thread did not create the video windows; playing without them");
             return;
         }
     }
@@ -306,20 +235,17 @@ int Player::run(const std::string& front, const std::string& rear) {
     (void)query<int32_t>(kv::QueryChannelCount, 2);
 
     if (!createPlayer()) {
-        logLine("the player cannot be created%s");
+        logLine("the player cannot be created");
         destroyPlayer();
         report(kv::ReportPlayerFailed, nullptr);
         report(kv::ReportExited, nullptr);
         return 1;
     }
     double initialVolume = std::clamp(double(volume), 0.0, kMaxVolume);
-    mpv_set_property(mpv_, "volume", MPV_FORMAT_DOUBLE, &initialVolume);
+    mpv_set_property(mpv_.get(), "volume", MPV_FORMAT_DOUBLE, &initialVolume);
 
-    channel_->open([handle = mpv_] { mpv_wakeup(handle); });
-    {
-        std::lock_guard lock(g_registryMutex);
-        g_player = this;
-    }
+    channel_->open([handle = mpv_.get()] { mpv_wakeup(handle); });
+    publishPlayer(this);
     if (mainWindow_) {
         createWindows(mainWindow_);
     }
@@ -333,13 +259,13 @@ int Player::run(const std::string& front, const std::string& rear) {
         loadPair(front, rear);
     }
     while (!quitRequested()) {
-        const mpv_event* event = mpv_wait_event(mpv_, 0.1);
+        const mpv_event* event = mpv_wait_event(mpv_.get(), 0.1);
         while (event->event_id != MPV_EVENT_NONE) {
             handleEvent(*event);
             if (quitRequested()) {
                 break;
             }
-            event = mpv_wait_event(mpv_, 0);
+            event = mpv_wait_event(mpv_.get(), 0);
         }
         for (const Request& request : channel_->take()) {
             if (quitRequested()) {
@@ -360,12 +286,7 @@ int Player::run(const std::string& front, const std::string& rear) {
 }
 
 void Player::shutdown() {
-    {
-        std::lock_guard lock(g_registryMutex);
-        if (g_player == this) {
-            g_player = nullptr;
-        }
-    }
+    withdrawPlayer(this);
     channel_->close();
     destroyPlayer();
     destroyWindows();
@@ -375,7 +296,7 @@ std::string Player::property(const char* name) {
     if (!mpv_) {
         return {};
     }
-    char* value = mpv_get_property_string(mpv_, name);
+    char* value = mpv_get_property_string(mpv_.get(), name);
     std::string text = value ? value : "";
     mpv_free(value);
     return text;
@@ -406,7 +327,7 @@ void Player::handleEvent(const mpv_event& event) {
         if (file_.startSeen && !file_.loaded && !file_.ended) {
             file_.loaded = true;
             double duration = 0;
-            if (mpv_get_property(mpv_, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0) {
+            if (mpv_get_property(mpv_.get(), "duration", MPV_FORMAT_DOUBLE, &duration) >= 0) {
                 file_.length = duration;
             }
             countInfo_.sampleCount = file_.userData.sampleCount;
@@ -457,48 +378,24 @@ void Player::handleHook(const char* name, uint64_t id) {
             mpv_node files{};
             files.format = MPV_FORMAT_NODE_ARRAY;
             files.u.list = &list;
-            if (mpv_set_property(mpv_, "file-local-options/external-files", MPV_FORMAT_NODE,
+            if (mpv_set_property(mpv_.get(), "file-local-options/external-files", MPV_FORMAT_NODE,
                                  &files) < 0) {
-                logLine("cannot attach the rear file %s", file_.rear);
+                logLine("cannot attach the rear file " + file_.rear);
             }
         }
     } else if (std::strcmp(name, "on_preloaded") == 0) {
-        std::vector<Track> tracks;
-        mpv_node list{};
-        if (mpv_get_property(mpv_, "track-list", MPV_FORMAT_NODE, &list) >= 0) {
-            if (list.format == MPV_FORMAT_NODE_ARRAY) {
-                for (int i = 0; i < list.u.list->num; ++i) {
-                    const mpv_node& entry = list.u.list->values[i];
-                    const mpv_node* type = mapValue(entry, "type");
-                    const mpv_node* trackId = mapValue(entry, "id");
-                    const mpv_node* external = mapValue(entry, "external");
-                    if (!type || type->format != MPV_FORMAT_STRING || !trackId ||
-                        trackId->format != MPV_FORMAT_INT64) {
-                        continue;
-                    }
-                    Track track;
-                    track.type = std::strcmp(type->u.string, "video") == 0   ? Track::Type::Video
-                                 : std::strcmp(type->u.string, "audio") == 0 ? Track::Type::Audio
-                                                                             : Track::Type::Other;
-                    track.id = long(trackId->u.int64);
-                    track.external =
-                        external && external->format == MPV_FORMAT_FLAG && external->u.flag != 0;
-                    tracks.push_back(track);
-                }
-            }
-            mpv_free_node_contents(&list);
-        }
-        const GraphPlan plan = buildGraph(tracks);
+        const GraphPlan plan = buildGraph(trackList(mpv_.get()));
         if (plan.graph.empty()) {
             file_.noVideo = true;
         } else {
-            mpv_set_property_string(mpv_, "file-local-options/lavfi-complex", plan.graph.c_str());
+            mpv_set_property_string(mpv_.get(), "file-local-options/lavfi-complex",
+                                    plan.graph.c_str());
         }
         exchange_->setRearShown(plan.rearVideo);
     }
-    mpv_hook_continue(mpv_, id);
+    mpv_hook_continue(mpv_.get(), id);
     if (file_.noVideo && !file_.ended) {
-        logLine("the front recording has no video: %s", file_.front);
+        logLine("the front recording has no video: " + file_.front);
         stopFile();
     }
 }
@@ -514,7 +411,7 @@ void Player::handleEndFile(const mpv_event_end_file& end) {
     }
     const bool failed = end.reason == MPV_END_FILE_REASON_ERROR || file_.noVideo;
     if (!file_.started && (failed || end.reason == MPV_END_FILE_REASON_EOF)) {
-        logLine("the pair cannot be played: %s", file_.front);
+        logLine("the pair cannot be played: " + file_.front);
         report(kv::ReportPlayerFailed, nullptr);
         return;
     }
@@ -536,11 +433,11 @@ void Player::execute(const Request& request) {
     const bool active = file_.loaded && !file_.ended;
     auto setSpeed = [this](double speed) {
         speed = std::clamp(speed, kMinSpeed, kMaxSpeed);
-        mpv_set_property(mpv_, "speed", MPV_FORMAT_DOUBLE, &speed);
+        mpv_set_property(mpv_.get(), "speed", MPV_FORMAT_DOUBLE, &speed);
     };
     auto currentDouble = [this](const char* name, double fallback) {
         double value = fallback;
-        mpv_get_property(mpv_, name, MPV_FORMAT_DOUBLE, &value);
+        mpv_get_property(mpv_.get(), name, MPV_FORMAT_DOUBLE, &value);
         return value;
     };
     switch (c.kind) {
@@ -551,7 +448,7 @@ void Player::execute(const Request& request) {
         break;
     case Command::Kind::Pause: {
         const char* args[] = {"cycle", "pause", nullptr};
-        mpv_command(mpv_, args);
+        mpv_command(mpv_.get(), args);
         break;
     }
     case Command::Kind::Stop:
@@ -563,7 +460,7 @@ void Player::execute(const Request& request) {
     case Command::Kind::SeekPercent:
     case Command::Kind::SeekAbsolute: {
         if (!active) {
-            logLine("seek ignored: nothing is playing%s");
+            logLine("seek ignored: nothing is playing");
             break;
         }
         double value = c.value;
@@ -579,7 +476,7 @@ void Player::execute(const Request& request) {
         std::snprintf(text, sizeof text, "%.3f", value);
         const char* args[] = {"seek", text, mode, nullptr};
         // The position goes out with the playback restart that ends the seek.
-        mpv_command(mpv_, args);
+        mpv_command(mpv_.get(), args);
         break;
     }
     case Command::Kind::SpeedAdd:
@@ -596,7 +493,7 @@ void Player::execute(const Request& request) {
         double volume =
             c.kind == Command::Kind::VolumeSet ? c.value : currentDouble("volume", 100.0) + c.value;
         volume = std::clamp(volume, 0.0, kMaxVolume);
-        mpv_set_property(mpv_, "volume", MPV_FORMAT_DOUBLE, &volume);
+        mpv_set_property(mpv_.get(), "volume", MPV_FORMAT_DOUBLE, &volume);
         break;
     }
     case Command::Kind::GetLength:
@@ -622,11 +519,11 @@ void Player::loadPair(const std::string& front, const std::string& rear) {
     exchange_->setRearShown(false);
 
     int no = 0;
-    mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &no);
+    mpv_set_property(mpv_.get(), "pause", MPV_FORMAT_FLAG, &no);
     const char* args[] = {"loadfile", front.c_str(), "replace", nullptr};
     mpv_node result{};
-    if (mpv_command_ret(mpv_, args, &result) < 0) {
-        logLine("cannot load %s", front);
+    if (mpv_command_ret(mpv_.get(), args, &result) < 0) {
+        logLine("cannot load " + front);
         file_.ended = true;
         report(kv::ReportPlayerFailed, nullptr);
         return;
@@ -640,12 +537,12 @@ void Player::loadPair(const std::string& front, const std::string& rear) {
 
 void Player::stopFile() {
     const char* args[] = {"stop", nullptr};
-    mpv_command(mpv_, args);
+    mpv_command(mpv_.get(), args);
 }
 
 void Player::reportLength() {
     if (!file_.loaded) {
-        logLine("get_time_length before a recording is loaded%s");
+        logLine("get_time_length before a recording is loaded");
         return;
     }
     lengthValue_ = float(file_.length);
@@ -686,78 +583,10 @@ void Player::watchFiles() {
     // The front recording is gone (or shorter than when it was opened): the
     // card was pulled or the file deleted. Playing on from what is still
     // buffered would show a recording that no longer exists.
-    logLine("the front recording can no longer be read: %s", file_.front);
+    logLine("the front recording can no longer be read: " + file_.front);
     file_.readError = true;
     report(kv::ReportReadError, nullptr);
     stopFile();
-}
-
-// --- Entry points -----------------------------------------------------------------
-
-int runPlayer(Host host, int argc, char** argv) {
-    std::string front, rear;
-    if (argc >= 2 && argv && argv[argc - 2] && argv[argc - 1] && argc >= kv::kLaunchArgc) {
-        front = argv[argc - 2];
-        rear = argv[argc - 1];
-    }
-    auto channel = std::make_shared<CommandChannel>();
-    {
-        std::lock_guard lock(g_registryMutex);
-        if (g_channel) {
-            logLine("Ostrel called while a player runs; ignored%s");
-            return 1;
-        }
-        g_channel = channel;
-    }
-    if (front.empty()) {
-        logLine("Ostrel without a front recording; waiting for a load command%s");
-    }
-    int result = 1;
-    std::unique_ptr<Player> player;
-    try {
-        player = std::make_unique<Player>(host, channel);
-        result = player->run(front, rear);
-        player.reset();
-    } catch (const std::exception& e) {
-        // Nothing may escape into the engine's thread: clean up and report the
-        // failure and the end like any other run.
-        logLine("player failed: %s", e.what());
-        player.reset();
-        if (host.callback) {
-            host.callback(host.instance, nullptr, kv::ReportPlayerFailed);
-            host.callback(host.instance, nullptr, kv::ReportExited);
-        }
-    }
-    std::lock_guard lock(g_registryMutex);
-    g_channel.reset();
-    return result;
-}
-
-void directCommand(const char* text) {
-    if (!text) {
-        logLine("cmd_direct without a command%s");
-        return;
-    }
-    Request request;
-    request.command = parseCommand(text);
-    if (request.command.kind == Command::Kind::Invalid) {
-        std::string shown(text, strnlen(text, 200));
-        logLine("command ignored (%s)", request.command.error + ": \"" + shown + "\"");
-        return;
-    }
-    std::shared_ptr<CommandChannel> channel;
-    {
-        std::lock_guard lock(g_registryMutex);
-        channel = g_channel;
-    }
-    if (!channel || !channel->push(std::move(request))) {
-        logLine("command ignored (no player runs): %s", std::string(text, strnlen(text, 200)));
-    }
-}
-
-std::string runningPlayerProperty(const char* name) {
-    std::lock_guard lock(g_registryMutex);
-    return g_player && name ? g_player->property(name) : std::string();
 }
 
 } // namespace vidplay2

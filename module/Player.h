@@ -15,6 +15,7 @@
 #include "engine/ModuleInterface.h"
 #include "module/CommandChannel.h"
 #include "module/FrameExchange.h"
+#include "module/MpvHandles.h"
 #include "module/UserData.h"
 
 #include <condition_variable>
@@ -24,8 +25,6 @@
 #include <string>
 #include <thread>
 
-struct mpv_handle;
-struct mpv_render_context;
 struct mpv_event;
 struct mpv_event_end_file;
 
@@ -96,8 +95,9 @@ private:
     Host host_;
     std::shared_ptr<CommandChannel> channel_;
     std::shared_ptr<FrameExchange> exchange_;
-    mpv_handle* mpv_ = nullptr;
-    mpv_render_context* render_ = nullptr;
+    // Declared in this order so that the render context goes first.
+    MpvCore mpv_;
+    MpvRenderContext render_;
 
     std::thread renderThread_;
     std::mutex renderMutex_;
@@ -129,13 +129,10 @@ private:
 uint8_t* frontFrameBuffer();
 uint8_t* rearFrameBuffer();
 
-} // namespace vidplay2
-
-namespace vidplay2 {
-
-// Entry points behind the exports (Exports.cpp).
-int runPlayer(Host host, int argc, char** argv);
-void directCommand(const char* text);
-std::string runningPlayerProperty(const char* name);
+// The process-wide registry of the running player (Exports.cpp), through which
+// cmd_direct and the property export reach it. A player is published once its
+// core runs and withdrawn before the core is destroyed.
+void publishPlayer(Player* player);
+void withdrawPlayer(Player* player);
 
 } // namespace vidplay2

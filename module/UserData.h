@@ -1,6 +1,7 @@
-// Reads the telemetry index of a front recording: the top-level "udat" box with
-// its TIME (or RTCD), GPSI and SENS boxes. The module only needs the number of
-// samples and their times, to turn the play position into a sample index.
+// Reads the telemetry index of a front recording: the "udat" box with its TIME
+// (or RTCD), GPSI and SENS boxes, found and checked the same way as the engine
+// does (common/RecordingLayout.h). The module only needs the number of samples
+// and their times, to turn the play position into a sample index.
 #pragma once
 
 #include <cstdint>
@@ -18,13 +19,15 @@ struct UserDataIndex {
 // Never throws; a file without a usable udat box gives found == false and 0 samples.
 UserDataIndex readUserDataIndex(const std::string& path);
 
-// Parses a udat box held in memory (starting at its size field).
+// Parses a udat box held in memory (starting at its size field; `size` bytes
+// were copied, which bound the inner boxes).
 UserDataIndex parseUserData(const uint8_t* data, size_t size);
 
 // The sample index for a play position. The TIME records are used when they are
 // strictly increasing milliseconds within the recording's length; otherwise the
 // samples are spread evenly over the length. Always within [0, count - 1], or 0
-// when there are no samples.
+// when there are no samples. Any time or length (NaN, infinite, negative) is
+// accepted.
 int32_t sampleIndexAt(const UserDataIndex& index, double seconds, double lengthSeconds);
 
 } // namespace vidplay2

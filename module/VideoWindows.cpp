@@ -1,12 +1,12 @@
 #include "module/VideoWindows.h"
 
+#include "module/Log.h"
 #include "platform/WindowMessageEvent.h"
 
 #include <QCoreApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
-#include <cstdio>
 #include <cstring>
 
 namespace vidplay2 {
@@ -44,7 +44,7 @@ bool VideoWindow::event(QEvent* event) {
                 break;
             }
         }
-        std::fprintf(stderr, "vidplay2: window message 0x600 with an unknown command ignored\n");
+        logLine("window message 0x600 with an unknown command ignored");
         message->result = 1;
         break;
     }
@@ -158,7 +158,7 @@ void VideoSurface::repaint() {
 
 void VideoSurface::ask(Request request) {
     if (!channel_->push(std::move(request))) {
-        std::fprintf(stderr, "vidplay2: request from a video window while no player runs\n");
+        logLine("request from a video window while no player runs");
     }
 }
 

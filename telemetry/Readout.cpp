@@ -63,7 +63,8 @@ std::string gAxisText(char axis, float value) {
 }
 
 int gGraphY(float value) {
-    const double v = std::clamp(static_cast<double>(value), -2.0, 2.0);
+    // NaN would pass the clamp unchanged: it is drawn on the zero line.
+    const double v = std::isnan(value) ? 0.0 : std::clamp(static_cast<double>(value), -2.0, 2.0);
     return static_cast<int>(std::trunc(671.0 - v * 0.5 * 48.0));
 }
 
@@ -120,13 +121,13 @@ std::optional<int> GHistory::markerAt(int index) const {
 
 int timelinePosition(int previous, std::int64_t playSeconds, std::int64_t lengthSeconds) {
     std::int64_t position = previous;
-    if (lengthSeconds < 1) {
+    if (lengthSeconds < 1 || playSeconds < 0) {
         position = 0;
     } else if (playSeconds <= lengthSeconds) {
-        // T * 345 / L without overflow for any T <= L.
-        const std::int64_t whole = playSeconds / lengthSeconds;
-        const std::int64_t rest = playSeconds % lengthSeconds;
-        position = whole * kTimelineEnd + rest * kTimelineEnd / lengthSeconds;
+        // T * 345 / L in 128 bits: the product overflows 64 bits for lengths
+        // beyond 2^63 / 345.
+        position = static_cast<std::int64_t>(static_cast<__int128>(playSeconds) * kTimelineEnd /
+                                             lengthSeconds);
     }
     return static_cast<int>(std::clamp<std::int64_t>(position, 0, kTimelineEnd));
 }

@@ -32,9 +32,6 @@ namespace kv {
 
 class SettingPopup;
 
-// Where the main window finds the player module file.
-QString modulePath();
-
 class CKorvel_PCMgrDlg : public platform::Window {
     Q_OBJECT
 public:

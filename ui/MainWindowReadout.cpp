@@ -2,6 +2,7 @@
 // position, speed digits, G values, G graph and timeline follow it.
 #include "ui/CKorvel_PCMgrDlg.h"
 
+#include "common/RecordingLayout.h"
 #include "config/SettingPopup.h"
 #include "platform/Skin.h"
 #include "ui/MainWindowLayout.h"
@@ -17,14 +18,6 @@ const QColor kAxisColours[3] = {QColor(255, 0, 110), QColor(135, 255, 0), QColor
 // The G texts use a slightly different cyan from the Z series.
 const QColor kTextColours[3] = {QColor(255, 0, 110), QColor(135, 255, 0), QColor(0, 225, 255)};
 const int kTextX[3] = {101, 206, 310};
-
-float floatAt(const SensorRecord& r, int offset) {
-    uint32_t bits = uint32_t(r[size_t(offset)]) | uint32_t(r[size_t(offset) + 1]) << 8 |
-                    uint32_t(r[size_t(offset) + 2]) << 16 | uint32_t(r[size_t(offset) + 3]) << 24;
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
-}
 
 } // namespace
 
@@ -68,9 +61,9 @@ void CKorvel_PCMgrDlg::onTelemetrySample(uint32_t index) {
     if (!engine_->userData().copySensorRecord(index, sensor)) {
         return;
     }
-    const float x = floatAt(sensor, 0), y = floatAt(sensor, 4), z = floatAt(sensor, 8);
-    if (gSampleInRange(x, y, z)) {
-        drawGraph(p, x, y, z, sensor[13]);
+    const mp4::SensorReading g = mp4::decodeSensorRecord(sensor.data());
+    if (gSampleInRange(g.x, g.y, g.z)) {
+        drawGraph(p, g.x, g.y, g.z, g.event);
         update(layout::kGraph);
     }
     timelinePos_ = timelinePosition(timelinePos_, engine_->playSeconds(), engine_->lengthSeconds());

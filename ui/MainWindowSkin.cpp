@@ -3,6 +3,7 @@
 
 #include "ui/MainWindowLayout.h"
 
+#include "common/ProgramPaths.h"
 #include "config/SettingPopup.h"
 #include "engine/EngineFlags.h"
 #include "platform/Skin.h"
@@ -78,14 +79,6 @@ const QRect kCompassArea(473, 496, 75, 75);
 
 } // namespace
 
-QString modulePath() {
-    QString base = qEnvironmentVariable("XDG_DATA_HOME");
-    if (base.isEmpty()) {
-        base = QDir::homePath() + QStringLiteral("/.local/share");
-    }
-    return base + QStringLiteral("/korvel-viewer/vidplay2.so");
-}
-
 CKorvel_PCMgrDlg::CKorvel_PCMgrDlg() {
     setWindowTitle(QStringLiteral("Korvel Viewer"));
     setWindowIcon(QIcon(QStringLiteral(":/bitmap/289.png")));
@@ -143,8 +136,8 @@ void CKorvel_PCMgrDlg::createEngine() {
     s->SetVideoRect(1, layout::kRearVideo.x(), layout::kRearVideo.y(), layout::kRearVideo.width(),
                     layout::kRearVideo.height());
     s->Yield();
-    const QByteArray path = modulePath().toUtf8();
-    engine_->current()->LoadModule(path.constData());
+    const std::string path = paths::moduleFile().string();
+    engine_->current()->LoadModule(path.c_str());
     engine_->current()->Yield();
     engine_->current()->Yield();
 }

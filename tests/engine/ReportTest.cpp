@@ -286,6 +286,20 @@ INSTANTIATE_TEST_SUITE_P(
                    }}),
     [](const testing::TestParamInfo<ReportCase>& info) { return info.param.name; });
 
+// The module's video windows end with the module: once it has reported its
+// end, nothing is sent to them any more.
+TEST_F(ReportEdges, ExitForgetsTheVideoWindows) {
+    loadModule();
+    announceWindows();
+    adapter().setState(adapter().statePlaying());
+    deliver(kv::ReportExited);
+    EXPECT_EQ(adapter().frontVideoWindow(), nullptr);
+    EXPECT_EQ(adapter().rearVideoWindow(), nullptr);
+    platform_.clearLog();
+    EXPECT_EQ(adapter().NotifyMove(), 1);
+    EXPECT_TRUE(platform_.log().empty());
+}
+
 // Report 35 while playing: stop first, then the message box.
 TEST_F(ReportEdges, ReadErrorWhilePlayingStopsThenShowsTheBox) {
     loadModule();

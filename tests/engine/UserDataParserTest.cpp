@@ -81,7 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   [](Bytes& b) { b.resize(b.size() - 1); },
                   MVOXUDAT::ParseBoxOverrun},
-        ParseCase{"UdatSizeTooSmall", {}, setSize(0, 12), MVOXUDAT::ParseBoxOverrun},
+        // The area's own size field is not trusted: 0 ("to the end") or too small
+        // a value still gives every box that the copy holds.
+        ParseCase{"UdatSizeZero", {}, setSize(0, 0), 0},
+        ParseCase{"UdatSizeUnderstated", {}, setSize(0, 12), 0},
         ParseCase{"TimeBoxBelowHeader", {}, setSize(8, 4), MVOXUDAT::ParseBoxOverrun},
         ParseCase{"TimeBoxHuge", {}, setSize(8, 0xFFFFFFF0u), MVOXUDAT::ParseBoxOverrun},
         ParseCase{"GpsBoxOverrunsUdat",

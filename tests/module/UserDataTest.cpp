@@ -1,10 +1,17 @@
 #include "module/UserData.h"
+#include "engine/MVOXAdap.h"
+#include "tests/engine/RecordingPlatform.h"
 #include "tools/cardgen/CardGenerator.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
 
 namespace {
 
@@ -96,6 +103,29 @@ TEST(UserData, SampleIndexFollowsThePlayTime) {
     EXPECT_EQ(sampleIndexAt(UserDataIndex{}, 3, 4), 0);
 }
 
+TEST(UserData, SampleIndexStaysInRangeForAnyTimeAndLength) {
+    const auto bytes = udat(8);
+    UserDataIndex untimed = parseUserData(bytes.data(), bytes.size());
+    untimed.times.assign(8, 0);
+    const UserDataIndex timed = parseUserData(bytes.data(), bytes.size());
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double max = std::numeric_limits<double>::max();
+    const double min = std::numeric_limits<double>::denorm_min();
+    const UserDataIndex* const indexes[] = {&timed, &untimed};
+    for (const UserDataIndex* index : indexes) {
+        for (double seconds : {nan, inf, -inf, max, -max, 0.0, 3.0}) {
+            for (double length : {nan, inf, -inf, max, min, -1.0, 0.0, 8.0}) {
+                const int32_t i = sampleIndexAt(*index, seconds, length);
+                EXPECT_TRUE(i >= 0 && i <= 7) << seconds << " of " << length << ": " << i;
+            }
+        }
+    }
+    // A length that is no number leaves the time records in charge.
+    EXPECT_EQ(sampleIndexAt(timed, 1.0, nan), 2);
+    EXPECT_EQ(sampleIndexAt(untimed, 5.0, nan), 0);
+}
+
 TEST(UserData, ReadsTheGeneratedRecordings) {
     const auto dir = std::filesystem::temp_directory_path() / "vidplay2-userdata-test";
     std::filesystem::remove_all(dir);
@@ -116,6 +146,82 @@ TEST(UserData, ReadsTheGeneratedRecordings) {
     }
     EXPECT_FALSE(vidplay2::readUserDataIndex(recording.rear.string()).found);
     EXPECT_FALSE(vidplay2::readUserDataIndex((dir / "missing.mp4").string()).found);
+    std::filesystem::remove_all(dir);
+}
+
+// The engine (which decides whether a recording plays) and the module (which
+// counts its samples) must agree on every recording: both find the user data
+// by the tail search and check it against the bytes copied.
+TEST(UserData, ModuleAndEngineAgreeOnEveryRecording) {
+    const auto dir = std::filesystem::temp_directory_path() / "vidplay2-userdata-agree";
+    std::filesystem::remove_all(dir);
+    kv::cardgen::CardOptions options;
+    options.outDir = dir / "card";
+    options.normalCount = 1;
+    options.seconds = 2;
+    options.fps = 5;
+    options.samplesPerSecond = 3;
+    options.broken = {};
+    const auto card = kv::cardgen::generateCard(options);
+    const auto& recording = card.recordings.at(0);
+    std::ifstream in(recording.front, std::ios::binary);
+    const std::vector<uint8_t> original{std::istreambuf_iterator<char>(in), {}};
+    const size_t samples = recording.samples.size();
+    const size_t udatAt = original.size() - (32 + 120 * samples);
+    auto be32At = [](const std::vector<uint8_t>& b, size_t at) {
+        return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 |
+               b[at + 3];
+    };
+    auto putBe32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k) {
+            b[at + size_t(k)] = uint8_t(v >> (24 - 8 * k));
+        }
+    };
+    const size_t moovAt = 24 + be32At(original, 24);
+
+    struct Variant {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> change;
+        bool plays;
+    };
+    const Variant variants[] = {
+        {"as recorded", {}, true},
+        // "To the end of the file".
+        {"udat size 0", [&](auto& b) { putBe32(b, udatAt, 0); }, true},
+        {"udat size understated", [&](auto& b) { putBe32(b, udatAt, 16); }, true},
+        // The box walk from the start breaks at the movie box; the tail is fine.
+        {"movie box size past the end", [&](auto& b) { putBe32(b, moovAt, 0xFFFFFF00u); }, true},
+        {"GPS box overruns the copy",
+         [&](auto& b) { putBe32(b, udatAt + 8 + 8 + 4 * samples, 8 + 100 * samples + 4096); },
+         false},
+        {"no user data", [&](auto& b) { b.resize(udatAt); }, false},
+    };
+    kvtest::RecordingPlatform platform;
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        std::vector<uint8_t> bytes = original;
+        if (v.change) {
+            v.change(bytes);
+        }
+        const auto path = dir / "front.mp4";
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+        kv::MVOXAdap engine(platform, kvtest::kMainWindow);
+        engine.setRecordingPair(path.c_str(), nullptr);
+        const bool enginePlays = engine.loadUserData() == 0;
+        const UserDataIndex index = vidplay2::readUserDataIndex(path.string());
+        EXPECT_EQ(enginePlays, v.plays);
+        EXPECT_EQ(index.found, v.plays);
+        if (v.plays) {
+            EXPECT_EQ(index.sampleCount, int32_t(samples));
+            kv::SampleCountInfo info{{}, index.sampleCount};
+            kv::SampleCountRecord record{{}, &info};
+            engine.onModuleReport(&record, kv::ReportSampleCount);
+            const char* last = engine.userData().gpsRecord(uint32_t(samples - 1));
+            EXPECT_EQ(last ? std::string(last) : "(none)", recording.samples.back().rmc);
+        }
+    }
     std::filesystem::remove_all(dir);
 }
 

@@ -72,6 +72,9 @@ TEST(Readout, GSensorTextAndGraph) {
         EXPECT_EQ(gAxisText(c.axis, c.value), c.text) << c.value;
         EXPECT_EQ(gGraphY(c.value), c.y) << c.value;
     }
+    // A sensor record may hold any bit pattern.
+    EXPECT_EQ(gGraphY(std::numeric_limits<float>::quiet_NaN()), 671);
+    EXPECT_EQ(gGraphY(-std::numeric_limits<float>::infinity()), 719);
 }
 
 TEST(Readout, GSampleRange) {
@@ -152,14 +155,30 @@ TEST(Readout, GHistoryScrollsAfter72Points) {
 }
 
 TEST(Readout, TimelinePosition) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
     const struct {
         int previous;
         std::int64_t play, length;
         int position;
     } cases[] = {
-        {10, 0, 0, 0},      {10, 5, 0, 0},        {10, 30, 60, 172},  {10, 60, 60, 345},
-        {100, 61, 60, 100}, {10, -5, 60, 0},      {400, 70, 60, 345}, {-4, 70, 60, 0},
-        {0, 1, 3600, 0},    {0, 3599, 3600, 344},
+        {10, 0, 0, 0},
+        {10, 5, 0, 0},
+        {10, 30, 60, 172},
+        {10, 60, 60, 345},
+        {100, 61, 60, 100},
+        {10, -5, 60, 0},
+        {400, 70, 60, 345},
+        {-4, 70, 60, 0},
+        {0, 1, 3600, 0},
+        {0, 3599, 3600, 344},
+        // Any 64-bit input, without overflow.
+        {0, kMax - 1, kMax, 344},
+        {0, kMax, kMax, 345},
+        {0, kMax / 2, kMax, 172},
+        {9, kMin, 60, 0},
+        {9, kMin, kMax, 0},
+        {9, 5, kMin, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(timelinePosition(c.previous, c.play, c.length), c.position)

@@ -2,6 +2,7 @@
 // back from its back buffer and from the window itself.
 #include "app/CKorvel_PCMgrApp.h"
 #include "app/ModuleInstaller.h"
+#include "common/ProgramPaths.h"
 #include "config/SettingPopup.h"
 #include "engine/EngineFlags.h"
 #include "engine/ModuleInterface.h"
@@ -274,7 +275,7 @@ TEST(MainWindow, PlaysAGeneratedPairInItsVideoAreasAndStopsOnClose) {
 
     auto w = mainModeWindow();
     ASSERT_NE(w->engine(), nullptr);
-    ASSERT_TRUE(w->engine()->moduleLoaded()) << "module at " << kv::modulePath().toStdString();
+    ASSERT_TRUE(w->engine()->moduleLoaded()) << "module at " << kv::paths::moduleFile();
     w->addToPlaylist(card.recordings[0].front.string());
     w->loadSelected();
     ASSERT_TRUE(w->loaded());
@@ -604,6 +605,17 @@ TEST(ModuleInstallation, MissingDifferentCurrentAndUnwritable) {
         EXPECT_EQ(f.readAll(), module);
         f.close();
     }
+    // The install goes through the program's atomic writer: a temporary left by
+    // a writer that died is cleared away, and a finished install leaves none.
+    QFile stale(QString::fromStdString((dir / "sub" / ".vidplay2.so.999999999.0.tmp").string()));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("half a module");
+    stale.close();
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("older module");
+    f.close();
+    EXPECT_EQ(kv::installModule(module, path), kv::InstallResult::Written);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "sub"), fs::directory_iterator()), 1);
     // A folder that cannot be made (a file stands in its place).
     QFile blocker(QString::fromStdString((dir / "blocked").string()));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -663,7 +675,9 @@ int main(int argc, char** argv) {
     kv::platform::Clock::setScale(0.01);
     QFile module(QStringLiteral(KV_MODULE_FILE));
     if (!module.open(QIODevice::ReadOnly) ||
-        kv::installModule(module.readAll(), kv::modulePath()) == kv::InstallResult::CannotWrite) {
+        kv::installModule(module.readAll(),
+                          QString::fromStdString(kv::paths::moduleFile().string())) ==
+            kv::InstallResult::CannotWrite) {
         std::fprintf(stderr, "cannot install the player module for the tests\n");
         return 1;
     }

@@ -4,6 +4,9 @@
 // recording and comes to a stop at the end of the card.
 #include "tools/cardgen/Internal.h"
 
+#include "common/ByteOrder.h"
+#include "common/RecordingLayout.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -258,50 +261,34 @@ std::vector<Recording> planCard(const CardOptions& o) {
 
 std::vector<uint8_t> buildUdat(const std::vector<Sample>& samples) {
     const size_t n = samples.size();
-    const uint32_t timeSize = uint32_t(8 + 4 * n), gpsSize = uint32_t(8 + 100 * n),
-                   sensSize = uint32_t(8 + 16 * n);
+    const uint32_t timeSize = uint32_t(8 + kTimeRecordSize * n),
+                   gpsSize = uint32_t(8 + kGpsRecordSize * n),
+                   sensSize = uint32_t(8 + kSensorRecordSize * n);
     const uint32_t udatSize = 8 + timeSize + gpsSize + sensSize;
-    std::vector<uint8_t> out;
-    out.reserve(udatSize);
-    auto be32 = [&](uint32_t v) {
-        for (int s = 24; s >= 0; s -= 8) {
-            out.push_back(uint8_t(v >> s));
-        }
+    std::vector<uint8_t> out(udatSize);
+    uint8_t* p = out.data();
+    auto header = [&](uint32_t size, const char* tag) {
+        bytes::putBigEndian32(p, size);
+        std::memcpy(p + 4, tag, 4);
+        p += 8;
     };
-    auto le32 = [&](uint32_t v) {
-        for (int s = 0; s < 32; s += 8) {
-            out.push_back(uint8_t(v >> s));
-        }
-    };
-    auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
-    be32(udatSize);
-    tag("udat");
-    be32(timeSize);
-    tag("TIME");
+    header(udatSize, "udat");
+    header(timeSize, "TIME");
     for (const Sample& s : samples) {
-        le32(s.timeMs);
+        bytes::putLittleEndian32(p, s.timeMs);
+        p += kTimeRecordSize;
     }
-    be32(gpsSize);
-    tag("GPSI");
+    header(gpsSize, "GPSI");
     for (const Sample& s : samples) {
-        uint8_t rec[100] = {};
-        std::copy_n(s.rmc.begin(), std::min<size_t>(s.rmc.size(), 99), rec);
-        out.insert(out.end(), rec, rec + 100);
+        // Zero-terminated within the record; the rest stays zero.
+        std::copy_n(s.rmc.begin(), std::min<size_t>(s.rmc.size(), kGpsRecordSize - 1), p);
+        p += kGpsRecordSize;
     }
-    be32(sensSize);
-    tag("SENS");
+    header(sensSize, "SENS");
     for (const Sample& s : samples) {
-        uint8_t rec[16] = {};
-        const float g[3] = {s.gx, s.gy, s.gz};
-        for (int i = 0; i < 3; ++i) {
-            uint32_t bits;
-            std::memcpy(&bits, &g[i], 4);
-            for (int b = 0; b < 4; ++b) {
-                rec[i * 4 + b] = uint8_t(bits >> (8 * b));
-            }
-        }
-        rec[13] = uint8_t(s.event);
-        out.insert(out.end(), rec, rec + 16);
+        const SensorRecord record = mp4::encodeSensorRecord({s.gx, s.gy, s.gz, uint8_t(s.event)});
+        std::copy(record.begin(), record.end(), p);
+        p += kSensorRecordSize;
     }
     return out;
 }

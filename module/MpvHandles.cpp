@@ -1,0 +1,121 @@
+#include "module/MpvHandles.h"
+
+#include "module/Log.h"
+
+#include <mpv/client.h>
+#include <mpv/render.h>
+
+#include <clocale>
+#include <cstring>
+#include <string>
+
+namespace vidplay2 {
+
+void MpvCoreRelease::operator()(mpv_handle* handle) const {
+    mpv_terminate_destroy(handle);
+}
+
+void MpvRenderRelease::operator()(mpv_render_context* context) const {
+    mpv_render_context_free(context);
+}
+
+MpvCore createCore() {
+    std::setlocale(LC_NUMERIC, "C");
+    MpvCore core(mpv_create());
+    if (!core) {
+        return core;
+    }
+    static const char* const options[][2] = {
+        {"config", "no"},
+        {"terminal", "no"},
+        {"vo", "libmpv"},
+        {"hwdec", "no"},
+        {"idle", "yes"},
+        {"keep-open", "no"},
+        {"input-default-bindings", "no"},
+        {"osc", "no"},
+        {"load-scripts", "no"},
+        {"ytdl", "no"},
+        {"audio-file-auto", "no"},
+        {"sub-auto", "no"},
+        {"audio-fallback-to-null", "yes"},
+        {"keepaspect", "no"},
+        {"osd-level", "0"},
+        {"audio-display", "no"},
+        {"cover-art-auto", "no"},
+        // The stacked picture is converted to BGRX once, by libswscale's
+        // unscaled YUV-to-RGB path at the end of the filter chain, so that the
+        // software renderer only copies it into the render buffer (libswscale
+        // copies a picture of the target format and size as it is). Leaving
+        // the conversion to the renderer (zimg plus mpv's repacking, or mpv's
+        // libswscale path with its accurate rounding) cost about a quarter of
+        // the module's CPU time at 720p.
+        {"vf", "lavfi=[format=bgr0]"},
+        {"sws-allow-zimg", "no"},
+    };
+    for (const auto& option : options) {
+        if (mpv_set_option_string(core.get(), option[0], option[1]) < 0) {
+            logLine(std::string("cannot set option ") + option[0]);
+        }
+    }
+    mpv_request_log_messages(core.get(), "error");
+    if (mpv_initialize(core.get()) < 0) {
+        core.reset();
+    }
+    return core;
+}
+
+MpvRenderContext createSoftwareRenderContext(mpv_handle* core) {
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    mpv_render_context* context = nullptr;
+    if (mpv_render_context_create(&context, core, params) < 0) {
+        return nullptr;
+    }
+    return MpvRenderContext(context);
+}
+
+const mpv_node* mapValue(const mpv_node& map, const char* key) {
+    if (map.format != MPV_FORMAT_NODE_MAP) {
+        return nullptr;
+    }
+    for (int i = 0; i < map.u.list->num; ++i) {
+        if (std::strcmp(map.u.list->keys[i], key) == 0) {
+            return &map.u.list->values[i];
+        }
+    }
+    return nullptr;
+}
+
+std::vector<Track> trackList(mpv_handle* core) {
+    std::vector<Track> tracks;
+    mpv_node list{};
+    if (mpv_get_property(core, "track-list", MPV_FORMAT_NODE, &list) >= 0) {
+        if (list.format == MPV_FORMAT_NODE_ARRAY) {
+            for (int i = 0; i < list.u.list->num; ++i) {
+                const mpv_node& entry = list.u.list->values[i];
+                const mpv_node* type = mapValue(entry, "type");
+                const mpv_node* trackId = mapValue(entry, "id");
+                const mpv_node* external = mapValue(entry, "external");
+                if (!type || type->format != MPV_FORMAT_STRING || !trackId ||
+                    trackId->format != MPV_FORMAT_INT64) {
+                    continue;
+                }
+                Track track;
+                track.type = std::strcmp(type->u.string, "video") == 0   ? Track::Type::Video
+                             : std::strcmp(type->u.string, "audio") == 0 ? Track::Type::Audio
+                                                                         : Track::Type::Other;
+                track.id = long(trackId->u.int64);
+                track.external =
+                    external && external->format == MPV_FORMAT_FLAG && external->u.flag != 0;
+                tracks.push_back(track);
+            }
+        }
+        mpv_free_node_contents(&list);
+    }
+    return tracks;
+}
+
+} // namespace vidplay2

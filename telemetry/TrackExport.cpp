@@ -1,17 +1,16 @@
 #include "telemetry/TrackExport.h"
 
+#include "common/RecordingLayout.h"
 #include "engine/MVOXAdap.h"
 #include "engine/MVOXUDAT.h"
 #include "telemetry/RmcDecoder.h"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 
 namespace kv {
@@ -20,26 +19,6 @@ namespace {
 
 // --- Reading a recording -------------------------------------------------------------
 
-// The recorder's header: a 24-byte file type box (major brand mp42, compatible
-// brands mp42 and isom) directly followed by the media data box.
-constexpr std::size_t kHeaderBytes = 32;
-struct HeaderMark {
-    std::size_t offset;
-    const char* text;
-};
-constexpr HeaderMark kHeaderMarks[] = {
-    {4, "ftyp"}, {8, "mp42"}, {16, "mp42"}, {20, "isom"}, {28, "mdat"}};
-
-bool headerMatches(std::ifstream& file) {
-    std::array<char, kHeaderBytes> header{};
-    if (!file.read(header.data(), header.size())) {
-        return false;
-    }
-    return std::all_of(std::begin(kHeaderMarks), std::end(kHeaderMarks), [&](const HeaderMark& m) {
-        return std::memcmp(header.data() + m.offset, m.text, 4) == 0;
-    });
-}
-
 // The user-data area copied out of the file's tail, searched the way the
 // player engine searches it (same window, first tag wins).
 int32_t readUserDataArea(const std::string& path, std::vector<uint8_t>& area) {
@@ -47,43 +26,25 @@ int32_t readUserDataArea(const std::string& path, std::vector<uint8_t>& area) {
     if (!file.is_open()) {
         return UserDataCannotOpen;
     }
-    if (!headerMatches(file)) {
+    std::array<uint8_t, mp4::kHeaderCheckSize> header{};
+    if (!file.read(reinterpret_cast<char*>(header.data()), header.size()) ||
+        !mp4::headerMatches(header.data())) {
         return UserDataBadHeader;
     }
-    file.clear();
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    if (size < 0) {
-        return UserDataTailFailed;
-    }
-    const uint64_t n = uint64_t(size) + 1;
-    const uint64_t w = n > kUserDataWindow + 16 ? kUserDataWindow : n / 2;
-    if (n < 1024) {
+    const mp4::UserDataTail tail = mp4::readUserDataTail(file);
+    switch (tail.status) {
+    case mp4::TailStatus::Found:
+        area.assign(tail.area(), tail.area() + tail.areaLength());
+        return UserDataCopied;
+    case mp4::TailStatus::TooShort:
         return UserDataTooShort;
-    }
-    std::vector<char> window(w);
-    file.seekg(std::streamoff(n - w));
-    if (file.fail()) {
-        return UserDataTailFailed;
-    }
-    file.read(window.data(), std::streamsize(w));
-    if (file.bad()) {
-        return UserDataTailFailed;
-    }
-    const std::size_t got = std::size_t(file.gcount());
-    if (got == 0) {
+    case mp4::TailStatus::NothingRead:
         return UserDataNothingRead;
-    }
-    // A tag within the first four bytes has no size field in the window.
-    static const char kTag[] = "udat";
-    const char* begin = window.data() + std::min<std::size_t>(4, got);
-    const char* end = window.data() + got;
-    const char* tag = std::search(begin, end, kTag, kTag + 4);
-    if (tag == end) {
+    case mp4::TailStatus::NoTag:
         return UserDataNoTag;
+    default:
+        return UserDataTailFailed;
     }
-    area.assign(reinterpret_cast<const uint8_t*>(tag - 4), reinterpret_cast<const uint8_t*>(end));
-    return UserDataCopied;
 }
 
 struct ReadFailure {
@@ -179,13 +140,6 @@ TrackTime timeOf(const RmcValues& v, int millisecond) {
     return TrackTime{v.year, v.month, v.day, v.hour, v.minute, v.second, millisecond};
 }
 
-float floatAt(const uint8_t* p) {
-    const uint32_t bits =
-        uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-    return std::bit_cast<float>(bits);
-}
-
-constexpr std::size_t kSensorEventOffset = 13;
 constexpr double kLatitudeLimit = 90.0;
 constexpr double kLongitudeLimit = 180.0;
 constexpr double kKmhPerMetrePerSecond = 3.6;
@@ -278,10 +232,11 @@ TrackSample decodeSample(uint32_t index, const char* gps, std::size_t gpsSize,
     TrackSample sample;
     sample.index = index;
     if (sensor != nullptr) {
-        sample.gx = floatAt(sensor);
-        sample.gy = floatAt(sensor + 4);
-        sample.gz = floatAt(sensor + 8);
-        sample.event = sensor[kSensorEventOffset];
+        const mp4::SensorReading reading = mp4::decodeSensorRecord(sensor);
+        sample.gx = reading.x;
+        sample.gy = reading.y;
+        sample.gz = reading.z;
+        sample.event = reading.event;
     }
     const std::optional<std::string_view> fields = gps ? rmcFieldText(gps, gpsSize) : std::nullopt;
     if (!fields) {

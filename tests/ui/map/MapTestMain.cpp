@@ -2,6 +2,7 @@
 // deliberate waits shortened to nothing (the clock still counts them) and the
 // player module installed where the main window loads it from.
 #include "app/ModuleInstaller.h"
+#include "common/ProgramPaths.h"
 #include "platform/Clock.h"
 #include "resources/Resources.h"
 #include "ui/CKorvel_PCMgrDlg.h"
@@ -37,7 +38,9 @@ int main(int argc, char** argv) {
     kv::platform::Clock::setScale(0.0);
     QFile module(QStringLiteral(KV_MODULE_FILE));
     if (!module.open(QIODevice::ReadOnly) ||
-        kv::installModule(module.readAll(), kv::modulePath()) == kv::InstallResult::CannotWrite) {
+        kv::installModule(module.readAll(),
+                          QString::fromStdString(kv::paths::moduleFile().string())) ==
+            kv::InstallResult::CannotWrite) {
         std::fprintf(stderr, "cannot install the player module for the tests\n");
         return 1;
     }

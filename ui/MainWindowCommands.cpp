@@ -231,6 +231,10 @@ void CKorvel_PCMgrDlg::wheelAction(int count, QPoint pos) {
 }
 
 intptr_t CKorvel_PCMgrDlg::onMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (!controller_) {
+        // The window is being destroyed: the engine's last messages change nothing.
+        return message == WM_VIDEO_POPUP_CLOSED ? 0 : 1;
+    }
     switch (message) {
     case WM_VIDEO_POPUP:
         controller_->showVideoPopup(int(wParam));

@@ -1,6 +1,7 @@
 # The two set-up commands of the README:
 #   make run   installs what is missing, builds, makes a demo card and starts the viewer on it
-#   make test  installs what is missing, builds and runs the whole test suite
+#   make test  checks the include layers, installs what is missing, builds and runs the
+#              whole test suite
 
 BUILD_DIR ?= build
 DEMO_CARD ?= demo-card
@@ -10,10 +11,14 @@ CCACHE := $(shell command -v ccache 2>/dev/null)
 CMAKE_CONFIGURE = cmake -G Ninja -Wno-dev $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: run test deps build demo-card sanitizers
+.PHONY: run test deps build demo-card sanitizers layers
 
 deps:
 	@scripts/install-deps.sh
+
+# Project includes name their folder and point down the layers (README, Layout).
+layers:
+	@scripts/check-layers.sh
 
 build: deps
 	$(CMAKE_CONFIGURE) -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
@@ -38,5 +43,5 @@ sanitizers: deps
 	cmake --build $(BUILD_DIR)-asan -j $(JOBS)
 	cd $(BUILD_DIR)-asan && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -L sanitize
 
-test: build sanitizers
+test: layers build sanitizers
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)

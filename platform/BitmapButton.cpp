@@ -1,5 +1,6 @@
 #include "platform/BitmapButton.h"
 
+#include "common/SoundIds.h"
 #include "platform/Skin.h"
 #include "platform/Sounds.h"
 #include "platform/Window.h"
@@ -29,7 +30,7 @@ void BitmapButton::paintEvent(QPaintEvent*) {
 
 void BitmapButton::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
-        Sounds::playAsync(284);
+        Sounds::playAsync(kClickSound);
     }
     QAbstractButton::mousePressEvent(event);
 }

@@ -18,12 +18,17 @@ std::uint64_t fileSizeOrZero(const std::string& path) {
     return error ? 0 : static_cast<std::uint64_t>(size);
 }
 
-std::optional<PlaybackPair> pairForPlayback(const std::string& frontPath) {
+PlaybackPair companionPair(const std::string& frontPath) {
     PlaybackPair pair;
     pair.front = frontPath;
     const auto rear = rearCompanionPath(frontPath);
     pair.rearPresent = rear && fileSizeOrZero(*rear) >= kMinimumRecordingSize;
     pair.rear = pair.rearPresent ? *rear : frontPath;
+    return pair;
+}
+
+std::optional<PlaybackPair> pairForPlayback(const std::string& frontPath) {
+    PlaybackPair pair = companionPair(frontPath);
     if (fileSizeOrZero(frontPath) <= kMinimumRecordingSize) {
         return std::nullopt;
     }

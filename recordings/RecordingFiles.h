@@ -20,6 +20,11 @@ struct PlaybackPair {
     bool rearPresent = false;
 };
 
+// The pair for the front recording `frontPath` whatever the front file is
+// like: the rear companion counts as present when it is at least 1024 bytes
+// long.
+PlaybackPair companionPair(const std::string& frontPath);
+
 // The files to play for the front recording `frontPath`. The rear companion
 // counts as present when it is at least 1024 bytes long. Nothing when the
 // front file is 1024 bytes or smaller or cannot be examined: the load is

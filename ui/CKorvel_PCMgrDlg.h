@@ -1,7 +1,8 @@
 // The viewer's main window: the start screen (splash or password box), then
 // the 1020 x 780 skinned main mode with the two video areas, the transport
 // buttons, the telemetry panel and the playlist. Every user action and every
-// message of the playback engine arrives here.
+// message of the playback engine arrives here; the playback rules behind them
+// are the PlaybackController's, which drives this window as its view.
 #pragma once
 
 #include "engine/MVOXAdap.h"
@@ -9,12 +10,13 @@
 #include "platform/EditBox.h"
 #include "platform/QtEnginePlatform.h"
 #include "platform/Window.h"
+#include "playback/PlaybackController.h"
+#include "playback/PlaybackView.h"
 #include "telemetry/Readout.h"
 #include "telemetry/RmcDecoder.h"
 #include "ui/FileOpenPopup.h"
 #include "ui/InfoPopup.h"
 #include "ui/MapViewer.h"
-#include "ui/PlaylistModel.h"
 #include "ui/VideoPopup.h"
 
 #include <QFont>
@@ -32,7 +34,7 @@ namespace kv {
 
 class SettingPopup;
 
-class CKorvel_PCMgrDlg : public platform::Window {
+class CKorvel_PCMgrDlg : public platform::Window, private PlaybackView {
     Q_OBJECT
 public:
     // Command ids of the controls.
@@ -67,17 +69,16 @@ public:
 
     // Shows the window and runs it until the dialog ends.
     void exec();
-    bool ended() const { return ended_; }
+    bool ended() const override { return ended_; }
 
     // --- What the window shows and holds (also read by tests) ------------------
     bool mainMode() const { return mainMode_; }
     QRect windowPlacement() const { return windowPlacement_; }
     int hoverLabel() const { return hoverLabel_; }
     int headingIndex() const { return headingIndex_; }
-    bool loaded() const { return loaded_; }
-    bool frontInPopup() const { return frontInPopup_; }
-    bool rearInPopup() const { return rearInPopup_; }
     MVOXAdap* engine() const { return engine_.get(); }
+    PlaybackController& controller() { return *controller_; }
+    const PlaybackController& controller() const { return *controller_; }
     SettingPopup* settingPanel() const { return settingPanel_; }
     FileOpenPopup* fileOpenPanel() const { return fileOpenPanel_; }
     VideoPopup* frontPopup() const { return frontPopup_; }
@@ -86,16 +87,7 @@ public:
     MapViewer* mapViewer() const { return mapViewer_; }
     platform::BitmapButton* button(int id) const;
     platform::EditBox* passwordEdit() const { return passwordEdit_; }
-    const PlaylistModel& playlist() const { return playlist_; }
-    int timelinePos() const { return timelinePos_; }
     const RmcValues& rmc() const { return rmc_.values(); }
-    const GHistory& gHistory() const { return gHistory_; }
-    // Index of the last telemetry sample drawn for the loaded recording, -1 before any.
-    int64_t lastSample() const { return lastSample_; }
-    const std::string& currentPath() const { return currentPath_; }
-    int speedPos() const { return speedPos_; }
-    int speedStep() const { return speedStep_; }
-    int volumePos() const { return volumePos_; }
     // The last wheel action: notch count and pointer position (0 before any).
     int lastWheelCount() const { return lastWheelCount_; }
     QPoint lastWheelPos() const { return lastWheelPos_; }
@@ -104,21 +96,6 @@ public:
     void setMotion(double speed, double course);
     // The speed unit of the viewer settings (0 km/h, 1 mile, 2 knot).
     int speedUnit() const;
-
-    // --- Playback -----------------------------------------------------------------
-    // Appends a front recording to the playlist unless it is there already.
-    void addToPlaylist(const std::string& frontPath);
-    void setSelectedIndex(int index) { playlist_.select(index); }
-    // Loads and plays the selected playlist entry with its rear companion.
-    void loadSelected();
-    void stopPlayback();
-    void clearPlaylist();
-    void applySpeed();
-    void applyVolume();
-    void refreshPanels();
-
-    // The close routine: stops playback, closes the popups, ends the dialog.
-    void closeRoutine();
 
     intptr_t onMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
     void onCommand(int id) override;
@@ -154,9 +131,7 @@ private:
     void drawPlaylist(QPainter& painter);
     void drawTimeline(QPainter& painter);
     void drawSliders(QPainter& painter);
-    void erasePlaylistArea();
     void updateHoverLabel(QPoint globalPos);
-    void eraseVideoAreas();
     void eraseArea(const QRect& area);
 
     // Input.
@@ -164,14 +139,20 @@ private:
     void countWheelNotch(QWheelEvent* event);
     void wheelAction(int count, QPoint pos);
 
+    // The screen as the playback controller sees it.
+    void eraseArea(ScreenArea area) override;
+    void showNotification(int code) override;
+    void playSound(int sound, bool wait) override;
+    void setChannelsAvailable(int channels) override;
+    void openVideoPopup(int channel) override;
+    void showVideoPopupWindowed(int channel) override;
+    ScreenSize showVideoPopupFullScreen(int channel) override;
+    bool videoPopupFullScreen(int channel) const override;
+    WindowHandle videoPopupWindow(int channel) const override;
+    void closeWindow(OwnedWindow window) override;
+    void endDialog() override;
+
     // Messages.
-    void showVideoPopup(int channel);
-    // Channel 1 front, 2 rear: its popup back at its normal place, 650 x 520.
-    void showPopupWindowed(int channel);
-    // The channel's video now lives in its popup; the engine draws there.
-    void popupShown(int channel);
-    void videoPopupClosed(int channel);
-    void playerFailed();
     void playNext(uintptr_t wParam, intptr_t lParam);
     void addFromPanel(int entryCount);
     // Entry `index` of the file open panel's current list.
@@ -179,10 +160,10 @@ private:
     void onTelemetrySample(uint32_t index);
     void drawPosition(QPainter& painter);
     void drawGraph(QPainter& painter, float x, float y, float z, uint8_t event);
-    void endDialog();
 
     QtEnginePlatform enginePlatform_;
     std::unique_ptr<MVOXAdap> engine_;
+    std::unique_ptr<PlaybackController> controller_;
     SettingPopup* settingPanel_ = nullptr;
     FileOpenPopup* fileOpenPanel_ = nullptr;
     QPointer<InfoPopup> infoPopup_;
@@ -207,29 +188,12 @@ private:
     double course_ = 0;
     QSize screen_;
 
-    PlaylistModel playlist_;
-    std::pair<int, int> scrollThumb_{595, 734};
-    std::string currentPath_;
-    int timelinePos_ = 0;
-    int speedPos_ = 48;
-    int speedStep_ = 4;
-    int volumePos_ = 67;
-    bool loaded_ = false;
-    bool loadBusy_ = false;
-    bool rearReattach_ = false;
-    bool applyOnTick_ = true;
-    bool reapplySpeed_ = false;
     bool dragging_ = false;
     int dragTarget_ = 0;
 
     // Telemetry readout.
     RmcDecoder rmc_;
-    ShownPosition shownPosition_;
-    GHistory gHistory_;
     bool mapFix_ = false;
-    int64_t lastSample_ = -1;
-    bool frontInPopup_ = false;
-    bool rearInPopup_ = false;
 
     int wheelAccumulator_ = 0;
     QPoint wheelPos_;

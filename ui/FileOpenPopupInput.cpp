@@ -1,6 +1,7 @@
 // The panel's mouse, wheel and keyboard handling.
 #include "ui/FileOpenPopup.h"
 
+#include "common/SoundIds.h"
 #include "engine/ModuleInterface.h"
 #include "platform/Sounds.h"
 
@@ -13,7 +14,6 @@ namespace kv {
 
 namespace {
 
-constexpr int kClickSound = 284;
 constexpr int kWheelNotch = 120;
 
 void click() {

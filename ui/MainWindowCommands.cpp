@@ -1,17 +1,13 @@
-// The main window's commands, keys, mouse wheel, engine messages, video
-// popups, playback requests and the close routine.
+// The main window's commands, keys, mouse wheel and engine messages.
 #include "ui/CKorvel_PCMgrDlg.h"
 
 #include "ui/MainWindowLayout.h"
 
-#include "config/SettingPopup.h"
 #include "engine/EngineFlags.h"
 #include "engine/ModuleInterface.h"
 #include "platform/Sounds.h"
-#include "recordings/RecordingFiles.h"
 #include "ui/InfoPopup.h"
-#include "ui/VideoPopup.h"
-#include "ui/ViewerState.h"
+#include "ui/SettingPopup.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -24,11 +20,11 @@ void CKorvel_PCMgrDlg::onCommand(int id) {
     using platform::Sounds;
     switch (id) {
     case IdMinimise:
-        Sounds::playAsync(284);
+        Sounds::playAsync(kClickSound);
         showMinimized();
         break;
     case IdClose:
-        closeRoutine();
+        controller_->closeRoutine();
         break;
     case IdCapture:
     case IdSave:
@@ -36,76 +32,62 @@ void CKorvel_PCMgrDlg::onCommand(int id) {
     case IdMap:
         // These work on the loaded recording; the pages that do the work
         // come with the settings panel, the map view and printing.
-        Sounds::playAsync(284);
-        if (!engine_ || !loaded_ || (id == IdSave && playlist_.empty())) {
-            settingPanel_->showNotification(6);
+        Sounds::playAsync(kClickSound);
+        if (!controller_->loaded() || (id == IdSave && controller_->playlist().empty())) {
+            settingPanel_->showNotification(kNoteNothingLoaded);
         } else if (id == IdCapture) {
-            settingPanel_->openPage(0);
+            settingPanel_->openPage(SettingPopup::CapturePage);
         } else if (id == IdSave) {
-            settingPanel_->openPage(1);
+            settingPanel_->openPage(SettingPopup::CopyPage);
         } else if (id == IdMap) {
             if (!mapViewer_) {
                 mapViewer_ = new MapViewer(this);
-                mapViewer_->setRoute(currentPath_, assembleRoute(engine_->userData()));
+                mapViewer_->setRoute(controller_->currentPath(),
+                                     assembleRoute(engine_->userData()));
             }
             const QRect& r = windowPlacement_;
             mapViewer_->openMap(r.left(), r.top(), r.right(), r.bottom());
         }
         break;
     case IdInfo:
-        Sounds::playAsync(284);
+        Sounds::playAsync(kClickSound);
         if (!infoPopup_) {
             infoPopup_ = new InfoPopup(this);
         }
         infoPopup_->placeAndShow();
         break;
     case IdSetting:
-        Sounds::playAsync(284);
-        settingPanel_->openPage(2);
+        Sounds::playAsync(kClickSound);
+        settingPanel_->openPage(SettingPopup::DevicePage);
         break;
     case IdPause:
-        if (loaded_ && engine_) {
-            Sounds::playAsync(284);
-            engine_->current()->Pause();
-            engine_->current()->Yield();
-        }
+        controller_->pauseCommand();
         break;
     case IdStop:
-        stopPlayback();
+        controller_->stop();
         break;
     case IdPlay:
-        if (!playlist_.empty()) {
-            Sounds::playAsync(284);
-            loadSelected();
-        }
+        controller_->play();
         break;
     case IdPrevious:
-        if (playlist_.playing() > 0 && !playlist_.empty()) {
-            Sounds::playAsync(284);
-            playlist_.select(playlist_.playing() - 1);
-            loadSelected();
-        }
+        controller_->previous();
         break;
     case IdNext:
-        if (playlist_.playing() < playlist_.count() - 1 && !playlist_.empty()) {
-            Sounds::playAsync(284);
-            playlist_.select(playlist_.playing() + 1);
-            loadSelected();
-        }
+        controller_->next();
         break;
     case IdPasswordOk:
         checkPassword();
         break;
     case IdOpenFiles:
-        Sounds::playAsync(284);
+        Sounds::playAsync(kClickSound);
         fileOpenPanel_->placeBy(windowPlacement_);
         break;
     case IdOpenFolder:
-        Sounds::playAsync(284);
+        Sounds::playAsync(kClickSound);
         fileOpenPanel_->chooseCardFolder(this, true);
         break;
     case IdClearPlaylist:
-        clearPlaylist();
+        controller_->clear();
         break;
     default:
         break;
@@ -156,18 +138,16 @@ bool CKorvel_PCMgrDlg::filterKey(QKeyEvent* event) {
     }
     switch (event->key()) {
     case Qt::Key_Tab:
-        if (loaded_ && engine_) {
-            engine_->current()->SendTabKey();
-        }
+        controller_->sendTabKey();
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (inPasswordBox) {
             checkPassword();
-        } else if (!playlist_.empty()) {
-            platform::Sounds::playAsync(284);
-            platform::Sounds::playAsync(284);
-            loadSelected();
+        } else if (!controller_->playlist().empty()) {
+            platform::Sounds::playAsync(kClickSound);
+            platform::Sounds::playAsync(kClickSound);
+            controller_->loadSelected();
         }
         return true;
     case Qt::Key_Escape:
@@ -179,36 +159,38 @@ bool CKorvel_PCMgrDlg::filterKey(QKeyEvent* event) {
     case Qt::Key_PageDown:
     case Qt::Key_Home:
     case Qt::Key_End:
-        platform::Sounds::playAsync(284);
+        platform::Sounds::playAsync(kClickSound);
         [[fallthrough]];
     case Qt::Key_Up:
-    case Qt::Key_Down:
+    case Qt::Key_Down: {
+        PlaylistModel& playlist = controller_->playlist();
         switch (event->key()) {
         case Qt::Key_PageUp:
-            playlist_.pageUp();
+            playlist.pageUp();
             break;
         case Qt::Key_PageDown:
-            playlist_.pageDown();
+            playlist.pageDown();
             break;
         case Qt::Key_Home:
-            playlist_.home();
+            playlist.home();
             break;
         case Qt::Key_End:
-            playlist_.end();
+            playlist.end();
             break;
         case Qt::Key_Up:
-            playlist_.up();
+            playlist.up();
             break;
         default:
-            playlist_.down();
+            playlist.down();
         }
-        scrollThumb_ = playlist_.thumb(true);
-        erasePlaylistArea();
+        controller_->playlistMoved(true);
         return true;
+    }
     case Qt::Key_Left:
     case Qt::Key_Right:
-        speedPos_ = std::clamp(speedPos_ + (event->key() == Qt::Key_Left ? -4 : 4), 0, 98);
-        applySpeed();
+        controller_->setSpeedPos(std::clamp(
+            controller_->speedPos() + (event->key() == Qt::Key_Left ? -4 : 4), 0, kSpeedPosMax));
+        controller_->applySpeed();
         return true;
     default:
         return false;
@@ -238,40 +220,39 @@ void CKorvel_PCMgrDlg::onTimer(int id) {
 void CKorvel_PCMgrDlg::wheelAction(int count, QPoint pos) {
     lastWheelCount_ = count;
     lastWheelPos_ = pos;
-    if (QRect(QPoint(604, 551), QPoint(985, 752)).contains(pos)) {
-        playlist_.wheel(count);
-        scrollThumb_ = playlist_.thumb(true);
-        erasePlaylistArea();
-    } else if (QRect(QPoint(35, 466), QPoint(414, 512)).contains(pos)) {
-        if (loaded_ && engine_) {
-            const float target = std::clamp(engine_->playTime() + float(count), 0.0f,
-                                            std::max(0.0f, engine_->length() - 2.0f));
-            engine_->current()->Seek(target, false);
-            engine_->current()->Yield();
+    PlaybackController& c = *controller_;
+    if (layout::kPlaylistWheelArea.contains(pos)) {
+        c.playlist().wheel(count);
+        c.playlistMoved(true);
+    } else if (layout::kTimelineWheelArea.contains(pos)) {
+        c.seekBy(count);
+    } else if (layout::kSpeedWheelArea.contains(pos)) {
+        if (c.loaded()) {
+            c.setSpeedPos(std::clamp(c.speedPos() + 2 * count, 0, kSpeedPosMax));
+            c.applySpeed();
         }
-    } else if (QRect(QPoint(629, 467), QPoint(757, 512)).contains(pos)) {
-        if (loaded_) {
-            speedPos_ = std::clamp(speedPos_ + 2 * count, 0, 98);
-            applySpeed();
-        }
-    } else if (QRect(QPoint(818, 467), QPoint(984, 512)).contains(pos)) {
-        volumePos_ = std::clamp(volumePos_ + 2 * count, 0, 135);
-        applyVolume();
-        update(QRect(QPoint(767, 470), QPoint(1039, 509)));
+    } else if (layout::kVolumeWheelArea.contains(pos)) {
+        c.setVolumePos(std::clamp(c.volumePos() + 2 * count, 0, kVolumePosMax));
+        c.applyVolume();
+        update(layout::kVolumeSlider);
     }
 }
 
 intptr_t CKorvel_PCMgrDlg::onMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (!controller_) {
+        // The window is being destroyed: the engine's last messages change nothing.
+        return message == WM_VIDEO_POPUP_CLOSED ? 0 : 1;
+    }
     switch (message) {
     case WM_VIDEO_POPUP:
-        showVideoPopup(int(wParam));
+        controller_->showVideoPopup(int(wParam));
         return 1;
     case WM_VIDEO_POPUP_CLOSED:
-        videoPopupClosed(int(wParam));
+        controller_->videoPopupClosed(int(wParam));
         return 0;
     case WM_PLAYER_FAILED:
         if (kv::playerFailed()) {
-            playerFailed();
+            controller_->playerFailed();
         }
         return 1;
     case WM_PLAY_NEXT:
@@ -284,121 +265,11 @@ intptr_t CKorvel_PCMgrDlg::onMessage(uint32_t message, uintptr_t wParam, intptr_
         addFromPanel(int(wParam));
         return 1;
     case WM_MAP_UNAVAILABLE:
-        settingPanel_->showNotification(4);
+        settingPanel_->showNotification(kNoteMapUnavailable);
         return 1;
     default:
         return 1;
     }
-}
-
-void CKorvel_PCMgrDlg::showVideoPopup(int channel) {
-    if (!engine_ || (channel != 1 && channel != 2)) {
-        return;
-    }
-    if (channel == 2 && !rearPresent()) {
-        return;
-    }
-    const bool front = channel == 1;
-    ui::ViewerState& shared = ui::viewerState();
-    QPointer<VideoPopup>& popup = front ? frontPopup_ : rearPopup_;
-    const bool inPopup = front ? frontInPopup_ : rearInPopup_;
-    bool& full = front ? shared.frontFullScreen : shared.rearFullScreen;
-    if (!popup) {
-        popup = front ? static_cast<VideoPopup*>(new VideoPopupLeft(this))
-                      : static_cast<VideoPopup*>(new VideoPopupRight(this));
-    }
-    if (!inPopup) {
-        full = false;
-        popup->place(windowPlacement_, engine_.get());
-        popup->setVisible(true);
-        popupShown(channel);
-        engine_->current()->SetPopupVideoRect(channel - 1, 5, 35, 640, 480);
-        engine_->current()->RefreshVideo(channel);
-        eraseArea(front ? layout::kFrontVideo : layout::kRearVideo);
-    } else if (full) {
-        showPopupWindowed(channel);
-    } else {
-        screen_ = platform::desktopSize();
-        shared.screen = screen_;
-        full = true;
-        popup->showFullScreen(screen_);
-        popupShown(channel);
-        engine_->current()->SetPopupVideoRect(channel - 1, 0, 0, screen_.width(), screen_.height());
-    }
-}
-
-void CKorvel_PCMgrDlg::showPopupWindowed(int channel) {
-    (channel == 1 ? ui::viewerState().frontFullScreen : ui::viewerState().rearFullScreen) = false;
-    (channel == 1 ? frontPopup_ : rearPopup_)->showWindowed();
-    popupShown(channel);
-    engine_->current()->SetPopupVideoRect(channel - 1, 5, 35, 640, 480);
-}
-
-void CKorvel_PCMgrDlg::popupShown(int channel) {
-    if (channel == 1) {
-        frontInPopup_ = true;
-        engine_->setFrontPopupWindow(frontPopup_.data());
-        engine_->setFrontPopupShown(true);
-    } else {
-        rearInPopup_ = true;
-        engine_->setRearPopupWindow(rearPopup_.data());
-        engine_->setRearPopupShown(true);
-    }
-}
-
-void CKorvel_PCMgrDlg::videoPopupClosed(int channel) {
-    if (!engine_) {
-        return;
-    }
-    if (channel == 1) {
-        engine_->current()->SetVideoRect(0, 26, 95, 474, 355);
-        engine_->current()->RefreshVideo(1);
-        frontInPopup_ = false;
-        engine_->setFrontPopupShown(false);
-    } else if (channel == 2) {
-        if (rearPresent()) {
-            engine_->current()->SetVideoRect(1, 520, 95, 474, 355);
-        } else {
-            engine_->current()->SetVideoRect(1, 521, 96, 1, 1);
-        }
-        engine_->current()->RefreshVideo(2);
-        rearInPopup_ = false;
-        engine_->setRearPopupShown(false);
-    }
-}
-
-void CKorvel_PCMgrDlg::playerFailed() {
-    settingPanel_->showNotification(14);
-    closeRoutine();
-}
-
-void CKorvel_PCMgrDlg::closeRoutine() {
-    if (ended_) {
-        return;
-    }
-    platform::Sounds::playSync(284);
-    if (frontPopup_) {
-        frontPopup_->closeCommand();
-    }
-    if (rearPopup_) {
-        rearPopup_->closeCommand();
-    }
-    settingPanel_->closePanel();
-    if (engine_ && loaded_) {
-        engine_->current()->Stop();
-        engine_->current()->Yield();
-        engine_->clearWholeSeconds();
-    }
-    if (infoPopup_) {
-        infoPopup_->hide();
-        delete infoPopup_;
-    }
-    if (mapViewer_) {
-        mapViewer_->hideMap();
-        delete mapViewer_;
-    }
-    platform::Sounds::playSync(293);
-    endDialog();
 }
 
 } // namespace kv

@@ -3,10 +3,10 @@
 #include "ui/CKorvel_PCMgrDlg.h"
 
 #include "config/DeviceSettingsFile.h"
-#include "config/SettingPopup.h"
 #include "config/ViewerConfiguration.h"
 #include "platform/ConfigStore.h"
 #include "recordings/MountTable.h"
+#include "ui/SettingPopup.h"
 
 #include <filesystem>
 
@@ -28,7 +28,7 @@ void CKorvel_PCMgrDlg::loadConfiguration() {
     settingPanel_->setRecord(c.record);
     passwordOn_ = c.record.passwordUse != 0;
     password_ = QString::fromLatin1(c.record.password, int(strnlen(c.record.password, 5)));
-    volumePos_ = c.volumePos;
+    controller_->setVolumePos(c.volumePos);
     fileOpenPanel_->setCardFolder(c.cardFolder);
     fileOpenPanel_->setEventFolder(c.eventFolder);
     if (c.pathsText) {
@@ -41,7 +41,7 @@ void CKorvel_PCMgrDlg::saveConfiguration() {
     c.record = settingPanel_->getRecord();
     c.cardFolder = fileOpenPanel_->cardFolder();
     c.eventFolder = fileOpenPanel_->eventFolder();
-    c.volumePos = volumePos_;
+    c.volumePos = controller_->volumePos();
     c.pathsText = settingPanel_->getPathsText();
     platform::writeConfig(QString::fromStdString(
         buildConfiguration(c, MountTable::fromSystem().mountPointOf(c.cardFolder))));

@@ -17,11 +17,10 @@ void CKorvel_PCMgrDlg::addFromPanel(int entryCount) {
     const size_t count = std::min(entries.size(), size_t(std::max(entryCount, 0)));
     for (size_t i = 0; i < count; ++i) {
         if (fileOpenPanel_->isSelected(i)) {
-            playlist_.add(entries[i]);
+            controller_->playlist().add(entries[i]);
         }
     }
-    scrollThumb_ = playlist_.thumb(false);
-    erasePlaylistArea();
+    controller_->playlistMoved(false);
 }
 
 } // namespace kv

@@ -1,17 +1,11 @@
-// The playlist panel, the timeline and the two sliders: loading an entry
-// into the engine, stopping, clearing, the mouse on knobs, tracks and rows,
-// and the drawing of these areas.
+// The playlist panel, the timeline and the two sliders: the mouse on knobs,
+// tracks and rows, and the drawing of these areas.
 #include "ui/CKorvel_PCMgrDlg.h"
 
-#include "config/SettingPopup.h"
-#include "engine/EngineFlags.h"
 #include "platform/Skin.h"
 #include "platform/Sounds.h"
-#include "recordings/RecordingFiles.h"
 #include "recordings/RecordingNames.h"
 #include "ui/MainWindowLayout.h"
-#include "ui/VideoPopup.h"
-#include "ui/ViewerState.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,183 +14,20 @@ namespace kv {
 
 namespace {
 
-const QRect kPlaylistRows(QPoint(604, 577), QPoint(970, 752));
-const QRect kArrowUp(QPoint(971, 578), QPoint(985, 590));
-const QRect kArrowDown(QPoint(971, 739), QPoint(985, 751));
-const QRect kScrollTrack(QPoint(974, 595), QPoint(982, 733));
-const QRect kTimelineTrack(QPoint(35, 486), QPoint(414, 492));
-const QRect kSpeedTrack(QPoint(629, 487), QPoint(757, 492));
-const QRect kVolumeTrack(QPoint(818, 487), QPoint(984, 492));
-
 QRect knob(int left, int width) {
     return QRect(left, 481, width, 20);
 }
 
 } // namespace
 
-void CKorvel_PCMgrDlg::addToPlaylist(const std::string& frontPath) {
-    playlist_.add(frontPath);
-    scrollThumb_ = playlist_.thumb(false);
-}
-
-void CKorvel_PCMgrDlg::loadSelected() {
-    if (!engine_) {
-        createEngine();
-    }
-    if (!engine_ || loadBusy_ || playlist_.empty()) {
-        return;
-    }
-    loadBusy_ = true;
-    // A popup left in full screen goes back to its window for the new recording.
-    const ui::ViewerState& shared = ui::viewerState();
-    if (shared.frontFullScreen && frontPopup_) {
-        showPopupWindowed(1);
-    }
-    if (shared.rearFullScreen && rearPopup_) {
-        showPopupWindowed(2);
-    }
-    timelinePos_ = 0;
-    shownPosition_.reset();
-    lastSample_ = -1;
-    playlist_.startPlaying();
-    const std::string front = playlist_.entry(playlist_.playing());
-    currentPath_ = front;
-
-    const std::optional<std::string> rearPath = rearCompanionPath(front);
-    const uint64_t frontSize = fileSizeOrZero(front);
-    const uint64_t rearSize = rearPath ? fileSizeOrZero(*rearPath) : 0;
-    std::string rear = front;
-    if (rearSize >= 1024) {
-        if (!kv::rearPresent()) {
-            rearReattach_ = true;
-            eraseArea(layout::kRearVideo);
-        }
-        setRearPresent(true);
-        rear = *rearPath;
-        settingPanel_->setChannelsAvailable(2);
-    } else {
-        setRearPresent(false);
-        if (rearPopup_ && rearInPopup_) {
-            rearPopup_->closeCommand();
-        }
-        engine_->current()->SetVideoRect(1, 520, 95, 1, 1);
-        settingPanel_->setChannelsAvailable(1);
-    }
-
-    if (frontSize <= 1024) {
-        settingPanel_->showNotification(8);
-        stopPlayback();
-        loaded_ = false;
-        loadBusy_ = false;
-        return;
-    }
-    engine_->setState(engine_->stateForwarding());
-    if (engine_->current()->SetNextNPlay(front.c_str(), rear.c_str()) != 0) {
-        settingPanel_->showNotification(12);
-        stopPlayback();
-        loaded_ = false;
-    } else {
-        if (!rearPresent()) {
-            eraseArea(layout::kRearVideo);
-        }
-        if (rearReattach_) {
-            engine_->current()->SetVideoRect(1, 520, 95, 474, 355);
-            rearReattach_ = false;
-        }
-        applyVolume();
-        applySpeed();
-        applyOnTick_ = true;
-        reapplySpeed_ = false;
-        loaded_ = true;
-    }
-    scrollThumb_ = playlist_.thumb(false);
-    refreshPanels();
-    if (kv::playerFailed()) {
-        settingPanel_->showNotification(14);
-        closeRoutine();
-    }
-    loadBusy_ = false;
-}
-
-void CKorvel_PCMgrDlg::stopPlayback() {
-    eraseVideoAreas();
-    if (engine_ && loaded_) {
-        platform::Sounds::playAsync(284);
-        if (speedStep_ != 4) {
-            speedPos_ = 48;
-        }
-        engine_->current()->Stop();
-        engine_->current()->Yield();
-        engine_->clearWholeSeconds();
-        timelinePos_ = 0;
-        gHistory_.clear();
-        loaded_ = applyOnTick_ = reapplySpeed_ = false;
-        refreshPanels();
-    }
-}
-
-void CKorvel_PCMgrDlg::clearPlaylist() {
-    platform::Sounds::playAsync(292);
-    if (loaded_ && engine_) {
-        engine_->current()->SetVolume(0, false);
-        engine_->current()->Yield();
-        engine_->current()->Stop();
-        engine_->current()->Yield();
-        engine_->clearWholeSeconds();
-    }
-    playlist_.clear();
-    eraseVideoAreas();
-    timelinePos_ = 0;
-    gHistory_.clear();
-    loaded_ = applyOnTick_ = reapplySpeed_ = false;
-    refreshPanels();
-    scrollThumb_ = {PlaylistModel::kTrackTop, PlaylistModel::kTrackBottom};
-}
-
-void CKorvel_PCMgrDlg::applySpeed() {
-    if (auto rate = rateForSpeedPos(speedPos_)) {
-        speedStep_ = rate->first;
-        if (engine_) {
-            engine_->current()->SetSpeed(rate->second, false);
-            engine_->current()->Yield();
-        }
-    }
-    eraseArea(layout::kSpeedSlider);
-}
-
-void CKorvel_PCMgrDlg::applyVolume() {
-    if (engine_) {
-        engine_->current()->SetVolume(float(volumeForPos(volumePos_)), false);
-        engine_->current()->Yield();
-    }
-}
-
-void CKorvel_PCMgrDlg::refreshPanels() {
-    eraseArea(layout::kSpeedPanel);
-    eraseArea(layout::kTimelinePanel);
-    eraseArea(layout::kPlaylistArea);
-    eraseArea(layout::kTitleLine);
-    if (!loaded_) {
-        eraseArea(layout::kGraph);
-    }
-}
-
-void CKorvel_PCMgrDlg::erasePlaylistArea() {
-    eraseArea(layout::kPlaylistArea);
-}
-
 void CKorvel_PCMgrDlg::playNext(uintptr_t wParam, intptr_t lParam) {
     if (lParam == 1) {
-        playlist_.selectNextAfterEnd();
-        loadSelected();
+        controller_->playNextAfterEnd();
         return;
     }
-    const std::optional<std::string> path = fileOpenEntry(int(wParam));
-    if (!path) {
-        return;
+    if (const std::optional<std::string> path = fileOpenEntry(int(wParam))) {
+        controller_->playFromPanel(*path);
     }
-    playlist_.select(playlist_.add(*path));
-    loadSelected();
 }
 
 // --- Drawing ------------------------------------------------------------------
@@ -214,26 +45,27 @@ void CKorvel_PCMgrDlg::drawPlaylist(QPainter& p) {
     p.setPen(QColor(85, 220, 85));
     platform::drawTextAt(p, 610, 523, QStringLiteral("Play List"));
     p.setPen(QColor(90, 90, 90));
+    const PlaylistModel& playlist = controller_->playlist();
     const QString counter =
-        playlist_.empty()
+        playlist.empty()
             ? QStringLiteral("0 / 0")
-            : QStringLiteral("%1 / %2").arg(playlist_.selected() + 1).arg(playlist_.count());
+            : QStringLiteral("%1 / %2").arg(playlist.selected() + 1).arg(playlist.count());
     platform::drawTextAt(p, 881, 551, counter);
 
     p.setFont(platform::pointFont(12));
-    for (int r = 0; r < playlist_.rowsOnPage() && !playlist_.empty(); ++r) {
-        const int index = playlist_.page() * PlaylistModel::kRowsPerPage + r;
-        const int b = 599 + 22 * r;
+    for (int r = 0; r < playlist.rowsOnPage() && !playlist.empty(); ++r) {
+        const int index = playlist.page() * PlaylistModel::kRowsPerPage + r;
+        const int b = PlaylistModel::kFirstRowY + PlaylistModel::kRowHeight * (r + 1);
         const QRect row(QPoint(604, b - 22), QPoint(970, b - 1));
         bool filled = true;
-        if (index == playlist_.playing()) {
+        if (index == playlist.playing()) {
             p.fillRect(row, QColor(170, 255, 75));
-        } else if (index == playlist_.selected()) {
+        } else if (index == playlist.selected()) {
             p.fillRect(row, QColor(64, 100, 64));
         } else {
             filled = false;
         }
-        const std::string& path = playlist_.entry(index);
+        const std::string& path = playlist.entry(index);
         p.drawImage(618, b - 18, skin_[isEventRecording(path) ? 196 : 195]);
         p.setPen(filled ? QColor(Qt::black) : QColor(150, 150, 150));
         platform::drawTextAt(p, 652, b - 21, QString::fromStdString(dateLabel(path)));
@@ -241,37 +73,30 @@ void CKorvel_PCMgrDlg::drawPlaylist(QPainter& p) {
                              QString::fromStdString(std::string(displayName(path))));
     }
     p.fillRect(QRect(QPoint(971, 592), QPoint(985, 737)), QColor(35, 35, 35));
-    p.fillRect(QRect(QPoint(974, scrollThumb_.first), QPoint(982, scrollThumb_.second - 1)),
+    const auto [thumbTop, thumbBottom] = controller_->scrollThumb();
+    p.fillRect(QRect(QPoint(layout::kScrollTrack.left(), thumbTop),
+                     QPoint(layout::kScrollTrack.right(), thumbBottom - 1)),
                QColor(165, 165, 165));
     p.drawImage(971, 578, skin_[205]);
     p.drawImage(971, 739, skin_[206]);
 }
 
 void CKorvel_PCMgrDlg::drawTimeline(QPainter& p) {
-    timelinePos_ = std::clamp(timelinePos_, 0, 345);
+    PlaybackController& c = *controller_;
+    c.setTimelinePos(std::clamp(c.timelinePos(), 0, kTimelineSteps));
+    const int pos = c.timelinePos();
     p.drawImage(33, 486, skin_[181]);
-    for (int i = 0; i < timelinePos_; ++i) {
+    for (int i = 0; i < pos; ++i) {
         p.drawImage(38 + i, 486, skin_[182]);
     }
-    if (timelinePos_ == 345) {
+    if (pos == kTimelineSteps) {
         p.drawImage(412, 486, skin_[183]);
     }
-    p.drawImage(timelinePos_ + 36, 481, skin_[184]);
+    p.drawImage(pos + 36, 481, skin_[184]);
 
-    const int played = engine_ ? engine_->playSeconds() : 0;
-    const auto [elapsed, total] =
-        timelineTexts(loaded_ && engine_, played, engine_ ? engine_->lengthSeconds() : 0);
-    if (loaded_ && engine_) {
-        if (applyOnTick_) {
-            applyVolume();
-            applySpeed();
-            applyOnTick_ = false;
-            reapplySpeed_ = true;
-        } else if (played % 60 > 0 && reapplySpeed_) {
-            applySpeed();
-            reapplySpeed_ = false;
-        }
-    }
+    const int played = engine_->playSeconds();
+    const auto [elapsed, total] = timelineTexts(c.loaded(), played, engine_->lengthSeconds());
+    c.timelineDrawn(played);
     p.setFont(timeFont_);
     p.setPen(QColor(120, 120, 120));
     platform::drawTextAt(p, 41, 501, QString::fromStdString(elapsed));
@@ -281,25 +106,27 @@ void CKorvel_PCMgrDlg::drawTimeline(QPainter& p) {
 void CKorvel_PCMgrDlg::drawSliders(QPainter& p) {
     restore(layout::kSpeedSlider);
     restore(layout::kVolumeSlider);
+    const int speedPos = controller_->speedPos();
+    const int volumePos = controller_->volumePos();
     p.drawImage(602, 480, skin_[191]);
     p.drawImage(628, 486, skin_[181]);
-    for (int i = 0; i < speedPos_; ++i) {
+    for (int i = 0; i < speedPos; ++i) {
         p.drawImage(633 + i, 486, skin_[182]);
     }
-    if (speedPos_ == 98) {
+    if (speedPos == kSpeedPosMax) {
         p.drawImage(755, 486, skin_[183]);
     }
-    p.drawImage(speedPos_ + 634, 481, skin_[194]);
+    p.drawImage(speedPos + 634, 481, skin_[194]);
 
-    p.drawImage(791, 480, skin_[volumePos_ == 0 ? 192 : 193]);
+    p.drawImage(791, 480, skin_[volumePos == 0 ? 192 : 193]);
     p.drawImage(817, 486, skin_[181]);
-    for (int i = 0; i < volumePos_; ++i) {
+    for (int i = 0; i < volumePos; ++i) {
         p.drawImage(822 + i, 486, skin_[182]);
     }
-    if (volumePos_ == 135) {
+    if (volumePos == kVolumePosMax) {
         p.drawImage(981, 486, skin_[183]);
     }
-    p.drawImage(volumePos_ + 822, 481, skin_[194]);
+    p.drawImage(volumePos + 822, 481, skin_[194]);
 }
 
 // --- Mouse --------------------------------------------------------------------
@@ -309,6 +136,7 @@ void CKorvel_PCMgrDlg::mousePressEvent(QMouseEvent* event) {
         platform::Window::mousePressEvent(event);
         return;
     }
+    PlaybackController& c = *controller_;
     const QPoint at = event->position().toPoint();
     const int x = at.x(), y = at.y();
     auto capture = [&](int target) {
@@ -317,58 +145,54 @@ void CKorvel_PCMgrDlg::mousePressEvent(QMouseEvent* event) {
         dragTarget_ = target;
     };
     bool hit = true;
-    if (knob(timelinePos_ + 36, 33).contains(at)) {
-        if (!loaded_) {
+    if (knob(c.timelinePos() + 36, 33).contains(at)) {
+        if (!c.loaded()) {
             return;
         }
-        engine_->current()->Pause();
-        engine_->current()->Yield();
+        c.pause();
         capture(0);
-    } else if (knob(speedPos_ + 634, 23).contains(at)) {
-        if (!loaded_) {
+    } else if (knob(c.speedPos() + 634, 23).contains(at)) {
+        if (!c.loaded()) {
             return;
         }
         capture(1);
-    } else if (knob(volumePos_ + 822, 23).contains(at)) {
+    } else if (knob(c.volumePos() + 822, 23).contains(at)) {
         capture(2);
-    } else if (auto entry = playlist_.entryAtRow(y); entry && kPlaylistRows.contains(at)) {
-        playlist_.select(*entry);
-        erasePlaylistArea();
-    } else if (kArrowUp.contains(at) || kArrowDown.contains(at)) {
-        playlist_.scrollPage(kArrowUp.contains(at) ? -1 : 1);
-        scrollThumb_ = playlist_.thumb(true);
-        erasePlaylistArea();
-    } else if (kScrollTrack.contains(at)) {
-        if (playlist_.pageCount() <= 1) {
+    } else if (auto entry = c.playlist().entryAtRow(y);
+               entry && layout::kPlaylistRows.contains(at)) {
+        c.playlist().select(*entry);
+        eraseArea(layout::kPlaylistArea);
+    } else if (layout::kArrowUp.contains(at) || layout::kArrowDown.contains(at)) {
+        c.playlist().scrollPage(layout::kArrowUp.contains(at) ? -1 : 1);
+        c.playlistMoved(true);
+    } else if (layout::kScrollTrack.contains(at)) {
+        if (c.playlist().pageCount() <= 1) {
             return;
         }
         capture(3);
-        platform::Sounds::playAsync(284);
-        playlist_.pageFromTrack(y);
-        scrollThumb_ = playlist_.thumb(false);
-        erasePlaylistArea();
+        platform::Sounds::playAsync(kClickSound);
+        c.playlist().pageFromTrack(y);
+        c.playlistMoved(false);
         return;
-    } else if (kTimelineTrack.contains(at) && loaded_) {
-        engine_->current()->Pause();
-        engine_->current()->Yield();
-        timelinePos_ = std::clamp(x - 52, 0, 335);
-        engine_->current()->Seek(float(engine_->lengthSeconds() * timelinePos_ / 345), false);
-        engine_->current()->Yield();
+    } else if (layout::kTimelineTrack.contains(at) && c.loaded()) {
+        c.pause();
+        c.setTimelinePos(std::clamp(x - 52, 0, kTimelineLastClickStep));
+        c.seekToTimeline();
         eraseArea(layout::kTimelinePanel);
-    } else if (kSpeedTrack.contains(at) && loaded_) {
-        speedPos_ = std::clamp(x - 645, 0, 98);
-        applySpeed();
-    } else if (kVolumeTrack.contains(at)) {
-        volumePos_ = std::clamp(x - 833, 0, 135);
+    } else if (layout::kSpeedTrack.contains(at) && c.loaded()) {
+        c.setSpeedPos(std::clamp(x - 645, 0, kSpeedPosMax));
+        c.applySpeed();
+    } else if (layout::kVolumeTrack.contains(at)) {
+        c.setVolumePos(std::clamp(x - 833, 0, kVolumePosMax));
         eraseArea(layout::kVolumeSlider);
-        if (loaded_) {
-            applyVolume();
+        if (c.loaded()) {
+            c.applyVolume();
         }
     } else {
         hit = false;
     }
     if (hit) {
-        platform::Sounds::playAsync(284);
+        platform::Sounds::playAsync(kClickSound);
         return;
     }
     platform::Window::mousePressEvent(event);
@@ -379,31 +203,31 @@ void CKorvel_PCMgrDlg::mouseMoveEvent(QMouseEvent* event) {
         platform::Window::mouseMoveEvent(event);
         return;
     }
+    PlaybackController& c = *controller_;
     const QPoint at = event->position().toPoint();
     switch (dragTarget_) {
     case 0:
-        if (loaded_) {
-            timelinePos_ = std::clamp(at.x() - 52, 0, 335);
+        if (c.loaded()) {
+            c.setTimelinePos(std::clamp(at.x() - 52, 0, kTimelineLastClickStep));
             eraseArea(QRect(33, 481, 386, 23));
         }
         break;
     case 1:
-        if (loaded_) {
-            speedPos_ = std::clamp(at.x() - 645, 0, 98);
+        if (c.loaded()) {
+            c.setSpeedPos(std::clamp(at.x() - 645, 0, kSpeedPosMax));
             eraseArea(layout::kSpeedSlider);
         }
         break;
     case 2:
-        volumePos_ = std::clamp(at.x() - 833, 0, 135);
+        c.setVolumePos(std::clamp(at.x() - 833, 0, kVolumePosMax));
         eraseArea(layout::kVolumeSlider);
-        if (loaded_) {
-            applyVolume();
+        if (c.loaded()) {
+            c.applyVolume();
         }
         break;
     default:
-        playlist_.pageFromTrack(at.y());
-        scrollThumb_ = playlist_.thumb(false);
-        erasePlaylistArea();
+        c.playlist().pageFromTrack(at.y());
+        c.playlistMoved(false);
     }
 }
 
@@ -413,25 +237,24 @@ void CKorvel_PCMgrDlg::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     releaseMouse();
-    if (dragTarget_ == 0 && loaded_) {
-        engine_->current()->Seek(float(engine_->lengthSeconds() * timelinePos_ / 345), false);
-        engine_->current()->Yield();
-    } else if (dragTarget_ == 1 && loaded_) {
-        applySpeed();
+    if (dragTarget_ == 0 && controller_->loaded()) {
+        controller_->seekToTimeline();
+    } else if (dragTarget_ == 1 && controller_->loaded()) {
+        controller_->applySpeed();
     }
     dragging_ = false;
 }
 
 void CKorvel_PCMgrDlg::mouseDoubleClickEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    const auto entry = playlist_.entryAtRow(at.y());
-    if (!mainMode_ || !entry || !kPlaylistRows.contains(at)) {
+    const auto entry = controller_->playlist().entryAtRow(at.y());
+    if (!mainMode_ || !entry || !layout::kPlaylistRows.contains(at)) {
         platform::Window::mouseDoubleClickEvent(event);
         return;
     }
-    platform::Sounds::playSync(284);
-    playlist_.select(*entry);
-    loadSelected();
+    platform::Sounds::playSync(kClickSound);
+    controller_->playlist().select(*entry);
+    controller_->loadSelected();
 }
 
 } // namespace kv

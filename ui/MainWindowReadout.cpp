@@ -3,9 +3,9 @@
 #include "ui/CKorvel_PCMgrDlg.h"
 
 #include "common/RecordingLayout.h"
-#include "config/SettingPopup.h"
 #include "platform/Skin.h"
 #include "ui/MainWindowLayout.h"
+#include "ui/SettingPopup.h"
 
 #include <QPainter>
 #include <cstring>
@@ -22,14 +22,15 @@ const int kTextX[3] = {101, 206, 310};
 } // namespace
 
 void CKorvel_PCMgrDlg::onTelemetrySample(uint32_t index) {
-    if (!loaded_ || !engine_) {
+    PlaybackController& c = *controller_;
+    if (!c.loaded()) {
         return;
     }
-    if (lastSample_ < 0 && mapViewer_) {
+    if (c.lastSample() < 0 && mapViewer_) {
         // The first sample of a recording: its sample count is known now.
-        mapViewer_->setRoute(currentPath_, assembleRoute(engine_->userData()));
+        mapViewer_->setRoute(c.currentPath(), assembleRoute(engine_->userData()));
     }
-    lastSample_ = index;
+    c.setLastSample(index);
     QPainter p(&backBuffer());
     p.setFont(readoutFont_);
 
@@ -40,7 +41,7 @@ void CKorvel_PCMgrDlg::onTelemetrySample(uint32_t index) {
             rmc_.decode(*fields, zone, speedUnit());
             const RmcValues& v = rmc_.values();
             setMotion(v.speed, v.course);
-            if (shownPosition_.update(v.latitude, v.longitude)) {
+            if (c.shownPosition().update(v.latitude, v.longitude)) {
                 drawPosition(p);
                 update(QRect(QPoint(440, 47), QPoint(579, 85)));
                 update(layout::kSpeedPanel);
@@ -52,7 +53,7 @@ void CKorvel_PCMgrDlg::onTelemetrySample(uint32_t index) {
                 }
             } else if (v.status == 'V' && mapFix_) {
                 mapFix_ = false;
-                shownPosition_.reset();
+                c.shownPosition().reset();
             }
         }
     }
@@ -66,7 +67,8 @@ void CKorvel_PCMgrDlg::onTelemetrySample(uint32_t index) {
         drawGraph(p, g.x, g.y, g.z, g.event);
         update(layout::kGraph);
     }
-    timelinePos_ = timelinePosition(timelinePos_, engine_->playSeconds(), engine_->lengthSeconds());
+    c.setTimelinePos(
+        timelinePosition(c.timelinePos(), engine_->playSeconds(), engine_->lengthSeconds()));
     update(layout::kTimelinePanel);
 }
 
@@ -102,28 +104,29 @@ void CKorvel_PCMgrDlg::drawGraph(QPainter& p, float x, float y, float z, uint8_t
         platform::drawTextAt(p, kTextX[a], 725,
                              QString::fromStdString(gAxisText(axes[a], values[a])));
     }
-    gHistory_.place(x, y, z, event);
-    const int n = gHistory_.count();
+    GHistory& history = controller_->gHistory();
+    history.place(x, y, z, event);
+    const int n = history.count();
     for (int i = 0; i < n; ++i) {
         for (int a = 0; a < 3; ++a) {
             p.setPen(QPen(kAxisColours[a], 1));
-            const GPoint& from = gHistory_.point(GAxis(a), i);
-            const GPoint& to = gHistory_.point(GAxis(a), i + 1);
+            const GPoint& from = history.point(GAxis(a), i);
+            const GPoint& to = history.point(GAxis(a), i + 1);
             p.drawLine(from.x, from.y, to.x, to.y);
         }
         if (i >= 1) {
-            if (auto marker = gHistory_.markerAt(i)) {
-                platform::drawBlackTransparent(p, QPoint(gHistory_.point(kAxisX, i).x - 5, 601),
+            if (auto marker = history.markerAt(i)) {
+                platform::drawBlackTransparent(p, QPoint(history.point(kAxisX, i).x - 5, 601),
                                                skin_[*marker]);
             }
         }
     }
     p.setPen(QPen(QColor(38, 255, 58), 2));
-    p.drawLine(gHistory_.cursorX(), 623, gHistory_.cursorX(), 719);
-    const LevelBar bar = levelBar(gHistory_.event(n));
+    p.drawLine(history.cursorX(), 623, history.cursorX(), 719);
+    const LevelBar bar = levelBar(history.event(n));
     p.setPen(QPen(QColor(bar.red, bar.green, bar.blue), 5, Qt::SolidLine, Qt::FlatCap));
     p.drawLine(392, bar.from, 392, bar.to);
-    gHistory_.advance();
+    history.advance();
 }
 
 } // namespace kv

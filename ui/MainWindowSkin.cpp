@@ -4,12 +4,12 @@
 #include "ui/MainWindowLayout.h"
 
 #include "common/ProgramPaths.h"
-#include "config/SettingPopup.h"
 #include "engine/EngineFlags.h"
 #include "platform/Skin.h"
 #include "platform/Sounds.h"
 #include "recordings/RecordingNames.h"
 #include "ui/InfoPopup.h"
+#include "ui/SettingPopup.h"
 #include "ui/VideoPopup.h"
 #include "ui/ViewerState.h"
 
@@ -120,26 +120,19 @@ CKorvel_PCMgrDlg::~CKorvel_PCMgrDlg() {
     qApp->removeEventFilter(this);
     saveConfiguration();
     // The engine goes before the popups its module draws into.
+    controller_.reset();
     engine_.reset();
     delete frontPopup_;
     delete rearPopup_;
-    playlist_.clear();
     delete settingPanel_;
     delete fileOpenPanel_;
 }
 
 void CKorvel_PCMgrDlg::createEngine() {
     engine_ = std::make_unique<MVOXAdap>(enginePlatform_, static_cast<WindowHandle>(this));
-    MVOXState* s = engine_->current();
-    s->SetVideoRect(0, layout::kFrontVideo.x(), layout::kFrontVideo.y(),
-                    layout::kFrontVideo.width(), layout::kFrontVideo.height());
-    s->SetVideoRect(1, layout::kRearVideo.x(), layout::kRearVideo.y(), layout::kRearVideo.width(),
-                    layout::kRearVideo.height());
-    s->Yield();
-    const std::string path = paths::moduleFile().string();
-    engine_->current()->LoadModule(path.c_str());
-    engine_->current()->Yield();
-    engine_->current()->Yield();
+    PlaybackView& view = *this;
+    controller_ = std::make_unique<PlaybackController>(*engine_, view);
+    controller_->startEngine(paths::moduleFile().string());
 }
 
 void CKorvel_PCMgrDlg::createControls() {
@@ -202,10 +195,10 @@ void CKorvel_PCMgrDlg::enterMainMode() {
 }
 
 void CKorvel_PCMgrDlg::checkPassword() {
-    platform::Sounds::playAsync(284);
+    platform::Sounds::playAsync(kClickSound);
     const QString typed = passwordEdit_ ? passwordEdit_->text() : QString();
     if (typed.left(4) == password_.left(4)) {
-        platform::Sounds::playSync(290);
+        platform::Sounds::playSync(kStartSound);
         passwordEdit_->hide();
         buttons_[IdPasswordOk]->hide();
         enterMainMode();
@@ -237,7 +230,7 @@ void CKorvel_PCMgrDlg::paintEvent(QPaintEvent* event) {
         QMetaObject::invokeMethod(
             this,
             [this] {
-                platform::Sounds::playSync(290);
+                platform::Sounds::playSync(kStartSound);
                 enterMainMode();
                 drawProgramLabel();
             },
@@ -284,9 +277,9 @@ void CKorvel_PCMgrDlg::drawTitleLine(QPainter& p) {
     p.setFont(titleFont_);
     p.setPen(QColor(151, 151, 151));
     QString title = QStringLiteral("Select the play file...");
-    if (!playlist_.empty() && loaded_) {
+    if (!controller_->playlist().empty() && controller_->loaded()) {
         title = QStringLiteral("Play file - ") +
-                QString::fromStdString(std::string(displayName(currentPath_)));
+                QString::fromStdString(std::string(displayName(controller_->currentPath())));
     }
     // A long name stops at the end of the title line rather than running into
     // the position text, where nothing would ever erase it.
@@ -342,16 +335,6 @@ void CKorvel_PCMgrDlg::updateHoverLabel(QPoint globalPos) {
     update(layout::kHoverLabel);
 }
 
-void CKorvel_PCMgrDlg::eraseArea(const QRect& area) {
-    restore(area);
-    update(area);
-}
-
-void CKorvel_PCMgrDlg::eraseVideoAreas() {
-    eraseArea(layout::kFrontVideo);
-    eraseArea(layout::kRearVideo);
-}
-
 void CKorvel_PCMgrDlg::onMoved(QPoint topLeft) {
     if (!mainMode_) {
         return;
@@ -379,7 +362,7 @@ void CKorvel_PCMgrDlg::onMoved(QPoint topLeft) {
         move(x, y);
         return;
     }
-    if (loaded_ && engine_) {
+    if (controller_->loaded()) {
         engine_->NotifyMove();
     }
     windowPlacement_ = QRect(x, y, kWidth, kHeight);

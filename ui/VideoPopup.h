@@ -8,6 +8,7 @@
 #include "engine/MVOXAdap.h"
 #include "platform/BitmapButton.h"
 #include "platform/Window.h"
+#include "playback/VideoAreas.h"
 #include "ui/ViewerState.h"
 
 #include <QImage>
@@ -32,7 +33,8 @@ class VideoPopup : public platform::Window {
 public:
     static constexpr int kWidth = 650;
     static constexpr int kHeight = 520;
-    static constexpr QRect kVideoArea{5, 35, 640, 480};
+    static constexpr QRect kVideoArea{kPopupVideoArea.x, kPopupVideoArea.y, kPopupVideoArea.width,
+                                      kPopupVideoArea.height};
     static constexpr QPoint kClosePosition{595, 0};
 
     // Unless the popup covers the screen, makes the first position beside the

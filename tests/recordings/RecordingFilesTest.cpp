@@ -8,7 +8,7 @@
 namespace kv {
 namespace {
 
-TEST(RecordingFiles, PairForPlayback) {
+TEST(RecordingFiles, PairForPlaybackAndCompanions) {
     struct Case {
         std::uintmax_t front;
         std::optional<std::uintmax_t> rear;
@@ -16,9 +16,9 @@ TEST(RecordingFiles, PairForPlayback) {
         bool rearPresent;
     };
     const Case cases[] = {
-        {1025, 1024, true, true},   {1025, 1023, true, false},
-        {1025, 0, true, false},     {1025, std::nullopt, true, false},
-        {1024, 4096, false, false}, {0, std::nullopt, false, false},
+        {1025, 1024, true, true},  {1025, 1023, true, false},
+        {1025, 0, true, false},    {1025, std::nullopt, true, false},
+        {1024, 4096, false, true}, {0, std::nullopt, false, false},
     };
     for (const Case& c : cases) {
         test::TempCard card;
@@ -27,12 +27,16 @@ TEST(RecordingFiles, PairForPlayback) {
         if (c.rear) {
             card.file("Movie/drf1_20100422_120000.mp4", *c.rear);
         }
+        // The rear rule holds whether or not the front can be played.
+        const PlaybackPair companions = companionPair(front);
+        EXPECT_EQ(companions.front, front);
+        EXPECT_EQ(companions.rearPresent, c.rearPresent) << c.front;
+        EXPECT_EQ(companions.rear, c.rearPresent ? rear : front);
         const auto pair = pairForPlayback(front);
         ASSERT_EQ(pair.has_value(), c.loads) << c.front;
         if (pair) {
-            EXPECT_EQ(pair->front, front);
-            EXPECT_EQ(pair->rearPresent, c.rearPresent);
-            EXPECT_EQ(pair->rear, c.rearPresent ? rear : front);
+            EXPECT_EQ(pair->rearPresent, companions.rearPresent);
+            EXPECT_EQ(pair->rear, companions.rear);
         }
     }
 }

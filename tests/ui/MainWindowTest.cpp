@@ -3,7 +3,6 @@
 #include "app/CKorvel_PCMgrApp.h"
 #include "app/ModuleInstaller.h"
 #include "common/ProgramPaths.h"
-#include "config/SettingPopup.h"
 #include "engine/EngineFlags.h"
 #include "engine/ModuleInterface.h"
 #include "platform/Clock.h"
@@ -12,12 +11,13 @@
 #include "platform/Messages.h"
 #include "platform/Skin.h"
 #include "platform/Sounds.h"
+#include "playback/PlaylistModel.h"
 #include "resources/Resources.h"
 #include "telemetry/Readout.h"
 #include "tools/cardgen/CardGenerator.h"
 #include "ui/AlertPopupDlg.h"
 #include "ui/CKorvel_PCMgrDlg.h"
-#include "ui/PlaylistModel.h"
+#include "ui/SettingPopup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -139,7 +139,7 @@ TEST(MainWindow, PasswordStartScreen) {
         QTest::qWait(50);
         EXPECT_FALSE(w.mainMode());
         EXPECT_EQ(w.size(), QSize(440, 238));
-        EXPECT_EQ(w.playlist().count(), 1) << "the remembered card is in the playlist";
+        EXPECT_EQ(w.controller().playlist().count(), 1) << "the remembered card is in the playlist";
         ASSERT_NE(w.passwordEdit(), nullptr);
         EXPECT_TRUE(w.passwordEdit()->isVisible());
         EXPECT_EQ(w.focusWidget(), w.passwordEdit());
@@ -148,13 +148,13 @@ TEST(MainWindow, PasswordStartScreen) {
         EXPECT_EQ(w.passwordEdit()->text(), QStringLiteral("9876"));
         EXPECT_EQ(w.passwordEdit()->echoMode(), QLineEdit::Password);
         QTest::keyClick(&w, Qt::Key_Space);
-        EXPECT_FALSE(w.loaded());
+        EXPECT_FALSE(w.controller().loaded());
         w.passwordEdit()->clear();
         QTest::keyClicks(w.passwordEdit(), QString::fromLatin1(c.typed));
         QTest::keyClick(w.passwordEdit(), Qt::Key_Return);
         EXPECT_EQ(w.mainMode(), c.opens) << c.typed;
         EXPECT_EQ(w.ended(), !c.opens) << c.typed;
-        EXPECT_FALSE(w.loaded()) << "Enter checked the password and played nothing";
+        EXPECT_FALSE(w.controller().loaded()) << "Enter checked the password and played nothing";
         if (c.opens) {
             EXPECT_EQ(w.size(), QSize(1020, 780));
             EXPECT_FALSE(w.passwordEdit()->isVisible());
@@ -234,7 +234,7 @@ TEST(MainWindow, MovesKeepTheWindowOnScreen) {
 
 TEST(MainWindow, WheelNotchesCoalesceAndEscapeNeverCloses) {
     auto w = mainModeWindow();
-    const int volume = w->volumePos();
+    const int volume = w->controller().volumePos();
     const QPoint inVolume(900, 490);
     for (int i = 0; i < 3; ++i) {
         wheel(w.get(), inVolume, 120);
@@ -244,7 +244,7 @@ TEST(MainWindow, WheelNotchesCoalesceAndEscapeNeverCloses) {
     ASSERT_TRUE(waitFor([&] { return w->lastWheelCount() != 0; }, 2000));
     EXPECT_EQ(w->lastWheelCount(), 3);
     EXPECT_EQ(w->lastWheelPos(), inVolume);
-    EXPECT_EQ(w->volumePos(), volume + 6);
+    EXPECT_EQ(w->controller().volumePos(), volume + 6);
 
     QTest::keyClick(w.get(), Qt::Key_Escape);
     QTest::qWait(20);
@@ -275,10 +275,10 @@ TEST(MainWindow, PlaysAGeneratedPairInItsVideoAreasAndStopsOnClose) {
 
     auto w = mainModeWindow();
     ASSERT_NE(w->engine(), nullptr);
-    ASSERT_TRUE(w->engine()->moduleLoaded()) << "module at " << kv::paths::moduleFile();
-    w->addToPlaylist(card.recordings[0].front.string());
-    w->loadSelected();
-    ASSERT_TRUE(w->loaded());
+    ASSERT_TRUE(w->engine()->moduleLoaded()) << "module at " << kv::paths::moduleFile().string();
+    w->controller().add(card.recordings[0].front.string());
+    w->controller().loadSelected();
+    ASSERT_TRUE(w->controller().loaded());
     ASSERT_TRUE(waitFor([&] { return w->engine()->current()->StateId() == 1; }));
     ASSERT_TRUE(waitFor([&] { return w->engine()->playTime() > 1.0f; }));
 
@@ -327,25 +327,25 @@ TEST(MainWindow, CardToPlayingTelemetry) {
     w->fileOpenPanel()->setCardFolder(o.outDir.string());
     w->fileOpenPanel()->rebuild(true);
     // The playlist holds the recordings in time order, event recording included.
-    ASSERT_EQ(w->playlist().count(), 3);
+    ASSERT_EQ(w->controller().playlist().count(), 3);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(w->playlist().entry(i), card.recordings[size_t(i)].front.string());
+        EXPECT_EQ(w->controller().playlist().entry(i), card.recordings[size_t(i)].front.string());
     }
 
-    w->loadSelected();
-    ASSERT_TRUE(w->loaded());
+    w->controller().loadSelected();
+    ASSERT_TRUE(w->controller().loaded());
     // Follow the drive through every recording and back to the first.
-    std::vector<int> playedOrder{w->playlist().playing()};
+    std::vector<int> playedOrder{w->controller().playlist().playing()};
     int checkedSamples = 0, checkedFixes = 0;
     ASSERT_TRUE(waitFor(
         [&] {
-            const int playing = w->playlist().playing();
+            const int playing = w->controller().playlist().playing();
             if (playing != playedOrder.back()) {
                 playedOrder.push_back(playing);
             }
-            const int64_t index = w->lastSample();
+            const int64_t index = w->controller().lastSample();
             const auto& samples = card.recordings[size_t(playing)].samples;
-            if (index >= 0 && size_t(index) < samples.size() && w->loaded()) {
+            if (index >= 0 && size_t(index) < samples.size() && w->controller().loaded()) {
                 const kv::cardgen::Sample& s = samples[size_t(index)];
                 const kv::RmcValues& v = w->rmc();
                 if (s.fix && v.status == 'A' && std::fabs(v.latitude - s.latitude) < 1e-5) {
@@ -371,7 +371,7 @@ TEST(MainWindow, CardToPlayingTelemetry) {
     EXPECT_EQ(w->rmc().hour, 9);
 
     // The G graph: the newest point of each series is drawn in its colour.
-    const kv::GHistory& g = w->gHistory();
+    const kv::GHistory& g = w->controller().gHistory();
     ASSERT_GT(g.count(), 2);
     const QImage back = w->backBuffer();
     const QColor series[3] = {QColor(255, 0, 110), QColor(135, 255, 0), QColor(0, 255, 255)};
@@ -386,20 +386,20 @@ TEST(MainWindow, CardToPlayingTelemetry) {
         EXPECT_TRUE(found) << "axis " << a << " at " << p.x << "," << p.y;
     }
     // The timeline moved with the play time.
-    EXPECT_TRUE(waitFor([&] { return w->timelinePos() > 0; }));
-    w->stopPlayback();
-    EXPECT_FALSE(w->loaded());
-    EXPECT_EQ(w->timelinePos(), 0);
-    EXPECT_EQ(w->gHistory().count(), 0);
+    EXPECT_TRUE(waitFor([&] { return w->controller().timelinePos() > 0; }));
+    w->controller().stop();
+    EXPECT_FALSE(w->controller().loaded());
+    EXPECT_EQ(w->controller().timelinePos(), 0);
+    EXPECT_EQ(w->controller().gHistory().count(), 0);
 }
 
 TEST(Playlist, PagesKeysWheelAndRows) {
     auto w = mainModeWindow();
     for (int i = 0; i < 9; ++i) {
-        w->addToPlaylist("/card/Movie/drf0_2010042" + std::to_string(i) + "_120000.mp4");
+        w->controller().add("/card/Movie/drf0_2010042" + std::to_string(i) + "_120000.mp4");
     }
-    w->addToPlaylist("/card/Movie/drf0_20100420_120000.mp4"); // already there
-    const kv::PlaylistModel& list = w->playlist();
+    w->controller().add("/card/Movie/drf0_20100420_120000.mp4"); // already there
+    const kv::PlaylistModel& list = w->controller().playlist();
     EXPECT_EQ(list.count(), 9);
     EXPECT_EQ(list.pageCount(), 2);
 
@@ -453,11 +453,11 @@ TEST(Playlist, SlidersTimesAndPlayNextFromThePanel) {
     w->fileOpenPanel()->rebuild(false);
     // The panel asks to play its entry 0: it joins the playlist once and plays.
     kv::platform::sendMessage(w.get(), kv::WM_PLAY_NEXT, 0, 0);
-    ASSERT_TRUE(w->loaded());
+    ASSERT_TRUE(w->controller().loaded());
     ASSERT_TRUE(waitFor([&] { return w->engine()->current()->StateId() == 1; }));
     kv::platform::sendMessage(w.get(), kv::WM_PLAY_NEXT, 0, 0);
-    EXPECT_EQ(w->playlist().count(), 1);
-    ASSERT_TRUE(w->loaded());
+    EXPECT_EQ(w->controller().playlist().count(), 1);
+    ASSERT_TRUE(w->controller().loaded());
     ASSERT_TRUE(waitFor([&] { return w->engine()->lengthSeconds() > 0; }));
     EXPECT_EQ(w->engine()->lengthSeconds(), 45);
     EXPECT_EQ(kv::timelineTexts(true, 0, w->engine()->lengthSeconds()).second, "00:46");
@@ -469,15 +469,15 @@ TEST(Playlist, SlidersTimesAndPlayNextFromThePanel) {
     } cases[] = {{9, 4}, {30, 3}, {73, 3}, {41, 3}, {60, 5}, {89, 5}, {0, 1}, {98, 7}};
     for (const Case& c : cases) {
         QTest::mouseClick(w.get(), Qt::LeftButton, Qt::NoModifier, QPoint(645 + c.speedPos, 490));
-        EXPECT_EQ(w->speedPos(), c.speedPos);
-        EXPECT_EQ(w->speedStep(), c.step) << c.speedPos;
+        EXPECT_EQ(w->controller().speedPos(), c.speedPos);
+        EXPECT_EQ(w->controller().speedStep(), c.step) << c.speedPos;
     }
     // A stop with a speed other than normal puts the slider back to 48.
-    w->stopPlayback();
-    EXPECT_EQ(w->speedPos(), 48);
+    w->controller().stop();
+    EXPECT_EQ(w->controller().speedPos(), 48);
     // The volume follows the track without a loaded recording as well.
     QTest::mouseClick(w.get(), Qt::LeftButton, Qt::NoModifier, QPoint(833 + 100, 490));
-    EXPECT_EQ(w->volumePos(), 100);
+    EXPECT_EQ(w->controller().volumePos(), 100);
 }
 
 TEST(MainWindow, VideoPopupsShowToggleFullScreenAndHandBack) {
@@ -490,7 +490,7 @@ TEST(MainWindow, VideoPopupsShowToggleFullScreenAndHandBack) {
     kv::platform::sendMessage(w.get(), kv::WM_VIDEO_POPUP, 1, 0);
     ASSERT_NE(w->frontPopup(), nullptr);
     kv::VideoPopup* popup = w->frontPopup();
-    EXPECT_TRUE(w->frontInPopup());
+    EXPECT_TRUE(w->controller().frontInPopup());
     EXPECT_TRUE(popup->isVisible());
     EXPECT_EQ(popup->geometry(), QRect(placement.x() - 145, placement.y() - 66, 650, 520));
     EXPECT_EQ(w->engine()->popupVideoRects().front.width, 640);
@@ -509,7 +509,7 @@ TEST(MainWindow, VideoPopupsShowToggleFullScreenAndHandBack) {
     }
     // Closing hands the picture back to the main window's front area.
     popup->closeCommand();
-    EXPECT_FALSE(w->frontInPopup());
+    EXPECT_FALSE(w->controller().frontInPopup());
     EXPECT_FALSE(popup->isVisible());
     const kv::VideoRectTable rects = w->engine()->videoRects();
     EXPECT_EQ(rects.front.x, 26);
@@ -530,19 +530,19 @@ TEST(MainWindow, BrokenRecordingsShowANotificationAndPlaybackGoesOn) {
         int notification;
     } cases[] = {{0, 8}, {1, 12}, {2, 12}};
     for (const Case& c : cases) {
-        w->addToPlaylist(card.recordings[c.recording].front.string());
-        w->setSelectedIndex(int(c.recording));
-        w->loadSelected();
-        EXPECT_FALSE(w->loaded()) << c.recording;
+        w->controller().add(card.recordings[c.recording].front.string());
+        w->controller().playlist().select(int(c.recording));
+        w->controller().loadSelected();
+        EXPECT_FALSE(w->controller().loaded()) << c.recording;
         ASSERT_NE(w->settingPanel()->notificationPopup(), nullptr);
         EXPECT_EQ(w->settingPanel()->notificationPopup()->code(), c.notification) << c.recording;
         EXPECT_FALSE(w->ended());
     }
     // A sound recording after them still plays.
-    w->addToPlaylist(card.recordings[3].front.string());
-    w->setSelectedIndex(3);
-    w->loadSelected();
-    EXPECT_TRUE(w->loaded());
+    w->controller().add(card.recordings[3].front.string());
+    w->controller().playlist().select(3);
+    w->controller().loadSelected();
+    EXPECT_TRUE(w->controller().loaded());
     EXPECT_TRUE(waitFor([&] { return w->engine()->current()->StateId() == 1; }));
 }
 
@@ -555,7 +555,7 @@ TEST(MainWindow, ConfigurationSurvivesARestart) {
         // A first run: the defaults, and the card chosen by the user.
         storeConfiguration();
         CKorvel_PCMgrDlg w;
-        EXPECT_EQ(w.volumePos(), 67);
+        EXPECT_EQ(w.controller().volumePos(), 67);
         EXPECT_EQ(w.settingPanel()->getRecord().timeZoneIndex, 21);
         EXPECT_EQ(w.settingPanel()->getRecord().sensitivityLevel, 2);
         w.fileOpenPanel()->setCardFolder(card.toStdString());
@@ -569,14 +569,14 @@ TEST(MainWindow, ConfigurationSurvivesARestart) {
     {
         // The next start scans the remembered card into the playlist.
         CKorvel_PCMgrDlg w;
-        EXPECT_EQ(w.playlist().count(), 3);
+        EXPECT_EQ(w.controller().playlist().count(), 3);
         EXPECT_EQ(w.fileOpenPanel()->cardFolder(), card.toStdString());
     }
     // Stored values out of range come back as the defaults say.
     storeConfiguration(QStringLiteral("9?3?2?0???") + card + "?" + card + "EventMovie/?200?");
     {
         CKorvel_PCMgrDlg w;
-        EXPECT_EQ(w.volumePos(), 67);
+        EXPECT_EQ(w.controller().volumePos(), 67);
         EXPECT_EQ(w.settingPanel()->getRecord().sensitivityLevel, 5);
         EXPECT_EQ(w.settingPanel()->getRecord().timeZoneIndex, 3);
         EXPECT_EQ(w.speedUnit(), 2);

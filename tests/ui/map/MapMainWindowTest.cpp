@@ -1,6 +1,6 @@
 // The map view as the user reaches it: the main window's map button, a
 // generated recording playing, and the close routine.
-#include "config/SettingPopup.h"
+#include "ui/SettingPopup.h"
 #include "platform/ConfigStore.h"
 #include "platform/NetworkStatus.h"
 #include "telemetry/Readout.h"
@@ -57,9 +57,9 @@ TEST(MapInTheMainWindow, FollowsThePlayingRecordingAndGoesWithTheWindow) {
     EXPECT_EQ(lastNotification(w), 6);
     EXPECT_EQ(w.mapViewer(), nullptr);
 
-    w.addToPlaylist(recording->front.string());
-    w.loadSelected();
-    ASSERT_TRUE(w.loaded());
+    w.controller().add(recording->front.string());
+    w.controller().loadSelected();
+    ASSERT_TRUE(w.controller().loaded());
 
     // No connection: the window shows, notification 4 follows, no browser.
     kv::platform::setNetworkConnectedOverride(false);
@@ -79,7 +79,7 @@ TEST(MapInTheMainWindow, FollowsThePlayingRecordingAndGoesWithTheWindow) {
 
     // Let the drive run to its last fixes, then hold it.
     ASSERT_TRUE(waitFor([&] {
-        return w.lastSample() >= int64_t(recording->samples.size()) - 2 && w.rmc().status == 'A';
+        return w.controller().lastSample() >= int64_t(recording->samples.size()) - 2 && w.rmc().status == 'A';
     }));
     w.button(CKorvel_PCMgrDlg::IdPause)->click();
     const QString readout = QString::fromStdString(kv::coordinateText(w.rmc().latitude) + "," +

@@ -1,6 +1,6 @@
 // The settings panel's shell: the notification popup it owns, the page
 // state, and the record the main window reads.
-#include "config/SettingPopup.h"
+#include "ui/SettingPopup.h"
 #include "platform/Clock.h"
 #include "platform/Sounds.h"
 #include "tests/ui/popups/PopupTestSupport.h"

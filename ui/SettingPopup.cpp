@@ -1,4 +1,4 @@
-#include "config/SettingPopup.h"
+#include "ui/SettingPopup.h"
 
 #include "recordings/MountTable.h"
 #include "ui/AlertPopupDlg.h"

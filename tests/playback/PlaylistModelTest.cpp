@@ -1,5 +1,5 @@
 // The playlist's arithmetic: pages, thumb, slider tables and time texts.
-#include "ui/PlaylistModel.h"
+#include "playback/PlaylistModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/PlaylistModel.h"
+#include "playback/PlaylistModel.h"
 
 #include <algorithm>
 #include <cmath>

@@ -52,7 +52,9 @@ ViewerConfiguration parseConfiguration(const std::string& text, const std::strin
         if (end == std::string::npos) {
             break;
         }
-        const std::string stored = text.substr(begin, std::min<size_t>(end - begin, 255));
+        // Fields are taken whole: a folder cut to a fixed length would name
+        // another folder. The record's own fields are cut to their widths.
+        const std::string stored = text.substr(begin, end - begin);
         const std::string value = field >= 4 && field <= 7 ? unescapeField(stored) : stored;
         switch (field) {
         case 0:

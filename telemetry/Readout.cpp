@@ -63,7 +63,8 @@ std::string gAxisText(char axis, float value) {
 }
 
 int gGraphY(float value) {
-    const double v = std::clamp(static_cast<double>(value), -2.0, 2.0);
+    // A value that is not a number sits on the zero line.
+    const double v = std::isnan(value) ? 0.0 : std::clamp(static_cast<double>(value), -2.0, 2.0);
     return static_cast<int>(std::trunc(671.0 - v * 0.5 * 48.0));
 }
 

@@ -54,7 +54,7 @@ bool gSampleInRange(float x, float y, float z);
 // (UTF-8), the absolute value with three decimals.
 std::string gAxisText(char axis, float value);
 // Graph y of a value: clamped to -2 ... 2, then 671 - v * 0.5 * 48 truncated
-// toward zero (2 maps to 623, -2 to 719).
+// toward zero (2 maps to 623, -2 to 719); NaN gives the zero line, 671.
 int gGraphY(float value);
 
 inline constexpr int kEventMarkerI = 294;

@@ -164,6 +164,10 @@ TEST(ViewerConfiguration, EarlierTextsReadTheSame) {
     const PathsSettings p = parsePathsText(*c.pathsText, defaultPaths("/x/", "/"));
     EXPECT_EQ(p.captureFolder, "/tmp/%d/");
     EXPECT_EQ(p.settingsFolder, "/media/100%/Setup/");
+    // A folder longer than 255 characters comes back whole.
+    const std::string longFolder = "/media/" + std::string(300, 'x') + "/";
+    EXPECT_EQ(parseConfiguration("2?21?0?0???" + longFolder + "?/e/?67?", "/").cardFolder,
+              longFolder);
 }
 
 } // namespace

@@ -72,6 +72,9 @@ TEST(Readout, GSensorTextAndGraph) {
         EXPECT_EQ(gAxisText(c.axis, c.value), c.text) << c.value;
         EXPECT_EQ(gGraphY(c.value), c.y) << c.value;
     }
+    // Values the sensor check never lets through still give a line inside the graph.
+    EXPECT_EQ(gGraphY(std::nanf("")), 671);
+    EXPECT_EQ(gGraphY(-std::numeric_limits<float>::infinity()), 719);
 }
 
 TEST(Readout, GSampleRange) {

@@ -7,12 +7,23 @@
 #include "fuzz/FuzzSupport.h"
 #include "module/UserData.h"
 
+#include <cmath>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kvfuzz::Input in(data, size);
     const double seconds = in.take<double>();
-    const double length = in.take<double>();
+    double length = in.take<double>();
+    // Open fault: a NaN length reaches an integer conversion in
+    // vidplay2::sampleIndexAt (the player never passes one today). Its input is
+    // in fuzz/known-failures/module_index; until the module guards it, NaN
+    // lengths are left out here so that the rest of the index is fuzzed
+    // (KV_FUZZ_UNGUARDED builds the target that replays it).
+#ifndef KV_FUZZ_UNGUARDED
+    if (std::isnan(length)) {
+        length = 0;
+    }
+#endif
     const std::string_view bytes = in.rest();
     std::vector<uint8_t> box(bytes.begin(), bytes.end());
 

@@ -120,16 +120,14 @@ std::optional<int> GHistory::markerAt(int index) const {
 }
 
 int timelinePosition(int previous, std::int64_t playSeconds, std::int64_t lengthSeconds) {
-    std::int64_t position = previous;
+    // T * 345 / L in 128 bits, where the product of two 64-bit values fits.
+    __int128 position = previous;
     if (lengthSeconds < 1) {
         position = 0;
     } else if (playSeconds <= lengthSeconds) {
-        // T * 345 / L without overflow for any T <= L.
-        const std::int64_t whole = playSeconds / lengthSeconds;
-        const std::int64_t rest = playSeconds % lengthSeconds;
-        position = whole * kTimelineEnd + rest * kTimelineEnd / lengthSeconds;
+        position = static_cast<__int128>(playSeconds) * kTimelineEnd / lengthSeconds;
     }
-    return static_cast<int>(std::clamp<std::int64_t>(position, 0, kTimelineEnd));
+    return static_cast<int>(std::clamp<__int128>(position, 0, kTimelineEnd));
 }
 
 } // namespace kv

@@ -160,9 +160,20 @@ TEST(Readout, TimelinePosition) {
         std::int64_t play, length;
         int position;
     } cases[] = {
-        {10, 0, 0, 0},      {10, 5, 0, 0},        {10, 30, 60, 172},  {10, 60, 60, 345},
-        {100, 61, 60, 100}, {10, -5, 60, 0},      {400, 70, 60, 345}, {-4, 70, 60, 0},
-        {0, 1, 3600, 0},    {0, 3599, 3600, 344},
+        {10, 0, 0, 0},
+        {10, 5, 0, 0},
+        {10, 30, 60, 172},
+        {10, 60, 60, 345},
+        {100, 61, 60, 100},
+        {10, -5, 60, 0},
+        {400, 70, 60, 345},
+        {-4, 70, 60, 0},
+        {0, 1, 3600, 0},
+        {0, 3599, 3600, 344},
+        // Products beyond 64 bits.
+        {0, INT64_MAX / 2, INT64_MAX, 172},
+        {0, INT64_MAX - 1, INT64_MAX, 344},
+        {7, INT64_MIN, 1, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(timelinePosition(c.previous, c.play, c.length), c.position)

@@ -26,8 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kv::RmcDecoder decoder;
     const auto fields = kv::rmcFieldText(record.data(), record.size());
     if (fields) {
-        KV_FUZZ_CHECK(fields->data() >= record.data() &&
-                      fields->data() + fields->size() <= record.data() + record.size());
+        KV_FUZZ_CHECK(fields->empty() ||
+                      (fields->data() >= record.data() &&
+                       fields->data() + fields->size() <= record.data() + record.size()));
         decoder.decode(*fields, zone, unit);
         // Missing fields keep the previous sentence's values: decode once more.
         decoder.decode(*fields, 25 - zone, unit);
@@ -62,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         KV_FUZZ_CHECK(history.count() < kv::GHistory::kCapacity);
     }
     const kv::LevelBar bar = kv::levelBar(event);
-    KV_FUZZ_CHECK(bar.from >= 626 && bar.to <= 716 && bar.from <= bar.to);
+    // High levels draw the bar upwards from its lower end; both ends stay in the graph.
+    KV_FUZZ_CHECK(bar.from >= 626 && bar.from <= 716 && bar.to >= 626 && bar.to <= 716);
     KV_FUZZ_CHECK(bar.red >= 0 && bar.red <= 255 && bar.green >= 0 && bar.green <= 255);
 
     const int position = kv::timelinePosition(int(event), playSeconds, lengthSeconds);

@@ -158,11 +158,20 @@ int main(int argc, char** argv) {
         return m;
     };
     std::printf("\nloads %d (failed %d), seeks %d\n", loads, failedLoads, seeks);
-    std::printf("rss KiB     at %.0f s: %ld, at end: %ld, highest: %ld, growth %+.1f KiB/min\n",
+    // The second half of the run shows whether memory still grows once
+    // playback has gone round the playlist many times.
+    const Sample& half = *std::find_if(samples.begin(), samples.end(), [&](const Sample& s) {
+        return s.seconds >= last.seconds / 2;
+    });
+    const auto perMinute = [](const Sample& from, const Sample& to) {
+        return to.seconds > from.seconds
+                   ? (to.rssKb - from.rssKb) / ((to.seconds - from.seconds) / 60.0)
+                   : 0.0;
+    };
+    std::printf("rss KiB     at %.0f s: %ld, at end: %ld, highest: %ld, growth %+.1f KiB/min, "
+                "in the second half %+.1f KiB/min\n",
                 first.seconds, first.rssKb, last.rssKb, maxOf(&Sample::rssKb),
-                last.seconds > first.seconds
-                    ? (last.rssKb - first.rssKb) / ((last.seconds - first.seconds) / 60.0)
-                    : 0.0);
+                perMinute(first, last), perMinute(half, last));
     std::printf("threads     at %.0f s: %ld, at end: %ld, highest: %ld\n", first.seconds,
                 first.threads, last.threads, maxOf(&Sample::threads));
     std::printf("open files  at %.0f s: %ld, at end: %ld, highest: %ld\n", first.seconds,

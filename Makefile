@@ -11,7 +11,7 @@ CCACHE := $(shell command -v ccache 2>/dev/null)
 CMAKE_CONFIGURE = cmake -G Ninja -Wno-dev $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: run test deps build demo-card sanitizers layers
+.PHONY: run test deps build demo-card sanitizers layers fuzz
 
 deps:
 	@scripts/install-deps.sh
@@ -45,3 +45,15 @@ sanitizers: deps
 
 test: layers build sanitizers
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Every fuzz target under libFuzzer (clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer) for FUZZ_SECONDS each, in a build of its own;
+# prints each target's executions and corpus size. Findings land in
+# $(FUZZ_DIR)/artifacts/<target>/.
+FUZZ_DIR ?= $(BUILD_DIR)-fuzz
+FUZZ_SECONDS ?= 120
+fuzz:
+	@scripts/install-deps.sh --fuzz
+	CC=clang-14 CXX=clang++-14 $(CMAKE_CONFIGURE) -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_ENGINE_ONLY=ON -DKV_FUZZ=ON
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target kvfuzz_all
+	scripts/run-fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)

@@ -14,6 +14,7 @@ namespace kv {
 namespace {
 
 constexpr std::size_t npos = std::string::npos;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string_view trimBlanks(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t");
@@ -62,17 +63,25 @@ std::string joined(std::initializer_list<std::string_view> pieces) {
 } // namespace
 
 IniFile::IniFile(std::string_view text) {
+    if (text.starts_with(kByteOrderMark)) {
+        byteOrderMark_ = true;
+        text.remove_prefix(kByteOrderMark.size());
+    }
+    // Lines end in LF or CR LF; a file without any LF but with CRs is a file
+    // of CR-only lines. Elsewhere a lone CR is part of its line.
+    crOnly_ = text.find('\n') == npos && text.find('\r') != npos;
+    const char lineBreak = crOnly_ ? '\r' : '\n';
     while (!text.empty()) {
-        const std::size_t newline = text.find('\n');
-        std::string_view piece = text.substr(0, newline);
+        const std::size_t breakAt = text.find(lineBreak);
+        std::string_view piece = text.substr(0, breakAt);
         std::string_view ending;
-        if (newline == npos) {
+        if (breakAt == npos) {
             text = {};
         } else {
-            text.remove_prefix(newline + 1);
-            const bool crlf = !piece.empty() && piece.back() == '\r';
+            text.remove_prefix(breakAt + 1);
+            const bool crlf = !crOnly_ && !piece.empty() && piece.back() == '\r';
             piece.remove_suffix(crlf ? 1 : 0);
-            ending = crlf ? "\r\n" : "\n";
+            ending = crOnly_ ? "\r" : crlf ? "\r\n" : "\n";
         }
         lines_.push_back(Line{std::string(piece), std::string(ending)});
     }
@@ -159,11 +168,14 @@ std::string IniFile::newLineEnding() const {
 }
 
 void IniFile::setValue(std::string_view section, std::string_view key, std::string_view value) {
-    value = value.substr(0, value.find_first_of("\r\n"));
+    value = storableValue(value);
     const std::string ending = newLineEnding();
     const auto insert = [&](std::size_t at, std::string body) {
         if (at > 0 && lines_[at - 1].ending.empty()) {
-            lines_[at - 1].ending = ending;
+            // A last line that ends in a CR keeps it as text: its own ending
+            // then has to be CR LF.
+            const bool endsInCr = !crOnly_ && lines_[at - 1].body.ends_with('\r');
+            lines_[at - 1].ending = endsInCr ? "\r\n" : ending;
         }
         lines_.insert(lines_.begin() + std::ptrdiff_t(at), Line{std::move(body), ending});
     };
@@ -184,8 +196,21 @@ void IniFile::setValue(std::string_view section, std::string_view key, std::stri
     body.replace(body.find('=') + 1, npos, value);
 }
 
+std::string_view IniFile::storableValue(std::string_view value) const {
+    if (crOnly_) {
+        return value.substr(0, value.find_first_of("\r\n"));
+    }
+    // A CR directly before the line break would read back as part of a CR LF
+    // ending, so trailing CRs go; CRs inside the value stay.
+    value = value.substr(0, value.find('\n'));
+    while (!value.empty() && value.back() == '\r') {
+        value.remove_suffix(1);
+    }
+    return value;
+}
+
 std::string IniFile::text() const {
-    std::string text;
+    std::string text(byteOrderMark_ ? kByteOrderMark : std::string_view());
     for (const Line& line : lines_) {
         text += line.body;
         text += line.ending;

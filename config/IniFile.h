@@ -5,7 +5,10 @@
 // around them ignored; when a name occurs twice, the first occurrence counts.
 // Lines whose first non-blank character is ';' are comments. Editing keeps
 // every other line byte for byte, with its own line ending; lines that are
-// added take the ending the file already uses (CR LF for a new file).
+// added take the ending the file already uses (CR LF for a new file). Lines
+// end in LF or CR LF, or in CR in a file that holds no LF at all; elsewhere a
+// lone CR belongs to its line's text. A UTF-8 byte-order mark at the start is
+// kept and does not belong to the first line.
 #pragma once
 
 #include <filesystem>
@@ -33,10 +36,15 @@ public:
     // Replaces an existing key's value where it stands, or adds the key at
     // the end of its section, or adds the section with the key at the end of
     // the file. A value is cut at its first line break so that it cannot
-    // spill into further lines.
+    // spill into further lines (see storableValue()).
     void setValue(std::string_view section, std::string_view key, std::string_view value);
 
     std::string text() const;
+
+    // What setValue() stores of `value`, and value() then reads back: the text
+    // before its first line break (LF, or CR and LF in a file of CR-only
+    // lines) without CRs at its end. A CR inside the value stays.
+    std::string_view storableValue(std::string_view value) const;
 
     // Replaces the file at `path` with text() in one step: a temporary file
     // next to it is written, flushed to disk and renamed over it. A symbolic
@@ -58,6 +66,8 @@ private:
     std::string newLineEnding() const;
 
     std::vector<Line> lines_;
+    bool byteOrderMark_ = false;
+    bool crOnly_ = false;
 };
 
 } // namespace kv

@@ -1,5 +1,7 @@
 #include "config/PathsText.h"
 
+#include "config/FieldText.h"
+
 #include <charconv>
 
 namespace kv {
@@ -20,7 +22,7 @@ PathsSettings parsePathsText(const std::string& text, const PathsSettings& defau
         if (end == std::string::npos) {
             break;
         }
-        const std::string value = text.substr(begin, end - begin);
+        const std::string value = unescapeField(text.substr(begin, end - begin));
         int number = 0;
         std::from_chars(value.data(), value.data() + value.size(), number);
         switch (field) {
@@ -53,9 +55,9 @@ PathsSettings parsePathsText(const std::string& text, const PathsSettings& defau
 
 std::string buildPathsText(const PathsSettings& p) {
     auto flag = [](bool f) { return f ? std::string("1") : std::string("0"); };
-    return p.captureFolder + "?" + flag(p.captureFront) + "?" + flag(p.captureRear) + "?" +
-           p.copyFolder + "?" + flag(p.copyFront) + "?" + flag(p.copyRear) + "?" +
-           p.settingsFolder + "?";
+    return escapeField(p.captureFolder) + "?" + flag(p.captureFront) + "?" + flag(p.captureRear) +
+           "?" + escapeField(p.copyFolder) + "?" + flag(p.copyFront) + "?" + flag(p.copyRear) +
+           "?" + escapeField(p.settingsFolder) + "?";
 }
 
 } // namespace kv

@@ -1,6 +1,7 @@
 // The settings panel's folders and channel choices as one stored text: the
 // capture folder and its front and rear flags, the copy folder and its flags,
-// and the settings folder, each followed by "?".
+// and the settings folder, each followed by "?". The folders are stored
+// escaped (config/FieldText.h), so a "?" in a folder name stays in its field.
 #pragma once
 
 #include <string>

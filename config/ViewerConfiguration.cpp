@@ -1,5 +1,7 @@
 #include "config/ViewerConfiguration.h"
 
+#include "config/FieldText.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -50,7 +52,10 @@ ViewerConfiguration parseConfiguration(const std::string& text, const std::strin
         if (end == std::string::npos) {
             break;
         }
-        const std::string value = text.substr(begin, std::min<size_t>(end - begin, 255));
+        // Fields are taken whole: a folder cut to a fixed length would name
+        // another folder. The record's own fields are cut to their widths.
+        const std::string stored = text.substr(begin, end - begin);
+        const std::string value = field >= 4 && field <= 7 ? unescapeField(stored) : stored;
         switch (field) {
         case 0:
             c.record.sensitivityLevel = leadingInt(value);
@@ -93,11 +98,12 @@ std::string buildConfiguration(const ViewerConfiguration& c, const std::string& 
     std::string text =
         std::to_string(r.sensitivityLevel) + "?" + std::to_string(r.timeZoneIndex) + "?" +
         std::to_string(r.speedUnit) + "?" + std::to_string(r.passwordUse) + "?" +
-        std::string(r.password, strnlen(r.password, sizeof r.password)) + "?" +
-        std::string(r.vehicleNumber, strnlen(r.vehicleNumber, sizeof r.vehicleNumber)) + "?";
+        escapeField({r.password, strnlen(r.password, sizeof r.password)}) + "?" +
+        escapeField({r.vehicleNumber, strnlen(r.vehicleNumber, sizeof r.vehicleNumber)}) + "?";
     const size_t star = c.cardFolder.find('*');
-    text += (star != std::string::npos && star > 0 ? cardFolderRoot : c.cardFolder) + "?";
-    text += c.eventFolder + "?";
+    text +=
+        escapeField(star != std::string::npos && star > 0 ? cardFolderRoot : c.cardFolder) + "?";
+    text += escapeField(c.eventFolder) + "?";
     text += std::to_string(c.volumePos) + "?";
     text += c.pathsText.value_or("") + "?";
     return text;

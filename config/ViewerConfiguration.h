@@ -1,6 +1,8 @@
 // The viewer's own configuration as one stored text: the viewer settings
 // record, the card and event folders, the volume and the settings panel's
-// paths text, each field followed by "?".
+// paths text, each field followed by "?". The free texts (password, vehicle
+// number, folders) are stored escaped (config/FieldText.h), so a "?" in a
+// folder name never moves the fields after it.
 #pragma once
 
 #include "config/ViewerSettingsRecord.h"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the viewer needs to build, run and test.
-# Does nothing when all of them are already present.
+# Does nothing when all of them are already present. With --fuzz, also clang
+# and its libFuzzer runtime for `make fuzz`.
 set -euo pipefail
 
 PACKAGES=(
@@ -23,6 +24,9 @@ PACKAGES=(
   ccache
   clang-format-16
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  PACKAGES+=(clang-14 libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -129,7 +129,7 @@ int timelinePosition(int previous, std::int64_t playSeconds, std::int64_t length
         position = static_cast<std::int64_t>(static_cast<__int128>(playSeconds) * kTimelineEnd /
                                              lengthSeconds);
     }
-    return static_cast<int>(std::clamp<std::int64_t>(position, 0, kTimelineEnd));
+    return static_cast<int>(std::clamp<__int128>(position, 0, kTimelineEnd));
 }
 
 } // namespace kv

@@ -301,6 +301,50 @@ TEST(DeviceSettingsFile, SavingKeepsEverythingElseByteForByte) {
               "Metering= 0 ;\r\nBrightness= 0 ;\r\nContrast= 0 ;\r\n");
 }
 
+// Files as other tools write them: a byte-order mark before the first section,
+// CR-only line endings, a CR inside a value. A load, a save and a second load
+// give the same values, and the file keeps its shape.
+TEST(DeviceSettingsFile, FilesFromOtherEditorsSurviveASave) {
+    struct Case {
+        const char* name;
+        std::string file;
+        int32_t level;
+        const char* driver;
+        const char* startOfSaved; // the saved file begins with this
+        const char* ending;       // every line of the saved file ends with this
+    };
+    const Case cases[] = {
+        {"ByteOrderMark",
+         "\xEF\xBB\xBF[G_Sensor]\r\nZ_Value= 0.50 ;\r\n[UserData]\r\nUserName= KIM ;\r\n", 5, "KIM",
+         "\xEF\xBB\xBF[G_Sensor]\r\nZ_Value= 0.50 ;\r\nX_Value= 0.38 ;\r\n", "\r\n"},
+        {"CrOnly", "[G_Sensor]\rZ_Value= 0.70 ;\r[UserData]\rUserName= KIM ;\r", 3, "KIM",
+         "[G_Sensor]\rZ_Value= 0.70 ;\rX_Value= 0.52 ;\r", "\r"},
+        {"CrInsideTheDriverName", "[G_Sensor]\nZ_Value= 0.60 ;\n[UserData]\nUserName= A\rB ;\n", 4,
+         "A\rB", "[G_Sensor]\nZ_Value= 0.60 ;\nX_Value= 0.45 ;\n", "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        const auto path = folder.write("Setup/ruredozi_setup.ini", c.file);
+        DeviceSettings loaded;
+        ASSERT_TRUE(loadDeviceSettings(path, loaded));
+        EXPECT_EQ(loaded.sensitivityLevel, c.level);
+        EXPECT_EQ(loaded.driverName, c.driver);
+
+        ASSERT_EQ(saveDeviceSettings(path, loaded), DeviceSaveResult::Saved);
+        const std::string saved = test::readText(path);
+        EXPECT_TRUE(saved.starts_with(c.startOfSaved)) << saved;
+        EXPECT_EQ(saved.find("G_Sensor"), saved.rfind("G_Sensor")) << "one section";
+        EXPECT_TRUE(saved.ends_with(std::string("Contrast= 0 ;") + c.ending)) << saved;
+
+        DeviceSettings again;
+        ASSERT_TRUE(loadDeviceSettings(path, again));
+        EXPECT_EQ(again, loaded);
+        ASSERT_EQ(saveDeviceSettings(path, again), DeviceSaveResult::Saved);
+        EXPECT_EQ(test::readText(path), saved);
+    }
+}
+
 // Lets no file of this process grow beyond `bytes` while it lives.
 class FileSizeLimit {
 public:

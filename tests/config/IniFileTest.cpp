@@ -25,21 +25,26 @@ TEST_P(IniRead, FindsTheValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IniRead,
-    testing::Values(ReadCase{"Plain", "[A]\r\nk= 1 ;\r\n", "A", "k", " 1 ;"},
-                    ReadCase{"NamesIgnoreCase", "[g_sensor]\nz_value=x\n", "G_Sensor", "Z_VALUE",
-                             "x"},
-                    ReadCase{"BlanksAroundNames", "  [ A ]  \n  k\t = v\n", "A", "k", " v"},
-                    ReadCase{"AbsentKey", "[A]\nk=1\n", "A", "m", ""},
-                    ReadCase{"AbsentSection", "[A]\nk=1\n", "B", "k", ""},
-                    ReadCase{"KeyOfAnotherSection", "[A]\nk=1\n[B]\n", "B", "k", ""},
-                    ReadCase{"KeyBeforeAnySection", "k=1\n[A]\n", "A", "k", ""},
-                    ReadCase{"FirstKeyCounts", "[A]\nk=1\nK=2\n", "A", "k", "1"},
-                    ReadCase{"FirstSectionCounts", "[A]\nk=1\n[a]\nk=2\n", "A", "k", "1"},
-                    ReadCase{"SectionWithoutTheKey", "[A]\n[B]\nk=2\n[A]\nk=1\n", "A", "k", ""},
-                    ReadCase{"CommentIsNoKey", "[A]\n;k=1\n", "A", ";k", ""},
-                    ReadCase{"EmptyValue", "[A]\nk=\n", "A", "k", ""},
-                    ReadCase{"LastLineWithoutEnding", "[A]\r\nk=v", "A", "k", "v"},
-                    ReadCase{"EqualsInValue", "[A]\nk=a=b\n", "A", "k", "a=b"}),
+    testing::Values(
+        ReadCase{"Plain", "[A]\r\nk= 1 ;\r\n", "A", "k", " 1 ;"},
+        ReadCase{"NamesIgnoreCase", "[g_sensor]\nz_value=x\n", "G_Sensor", "Z_VALUE", "x"},
+        ReadCase{"BlanksAroundNames", "  [ A ]  \n  k\t = v\n", "A", "k", " v"},
+        ReadCase{"AbsentKey", "[A]\nk=1\n", "A", "m", ""},
+        ReadCase{"AbsentSection", "[A]\nk=1\n", "B", "k", ""},
+        ReadCase{"KeyOfAnotherSection", "[A]\nk=1\n[B]\n", "B", "k", ""},
+        ReadCase{"KeyBeforeAnySection", "k=1\n[A]\n", "A", "k", ""},
+        ReadCase{"FirstKeyCounts", "[A]\nk=1\nK=2\n", "A", "k", "1"},
+        ReadCase{"FirstSectionCounts", "[A]\nk=1\n[a]\nk=2\n", "A", "k", "1"},
+        ReadCase{"SectionWithoutTheKey", "[A]\n[B]\nk=2\n[A]\nk=1\n", "A", "k", ""},
+        ReadCase{"CommentIsNoKey", "[A]\n;k=1\n", "A", ";k", ""},
+        ReadCase{"EmptyValue", "[A]\nk=\n", "A", "k", ""},
+        ReadCase{"LastLineWithoutEnding", "[A]\r\nk=v", "A", "k", "v"},
+        ReadCase{"EqualsInValue", "[A]\nk=a=b\n", "A", "k", "a=b"},
+        ReadCase{"ByteOrderMarkBeforeTheFirstSection",
+                 "\xEF\xBB\xBF[G_Sensor]\r\nZ_Value= 0.50 ;\r\n", "G_Sensor", "Z_Value", " 0.50 ;"},
+        ReadCase{"CrOnlyLines", "[A]\rk=1\rm=2\r[B]\rm=3", "A", "m", "2"},
+        ReadCase{"LoneCrInsideAValue", "[A]\nk=a\rb\n", "A", "k", "a\rb"},
+        ReadCase{"CrBeforeCrLf", "[A]\r\nk=a\r\r\n", "A", "k", "a\r"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct WriteCase {
@@ -49,6 +54,7 @@ struct WriteCase {
     const char* key;
     const char* value;
     const char* after;
+    const char* readBack = nullptr; // what value() gives afterwards; `value` when null
     friend void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -59,8 +65,9 @@ TEST_P(IniWrite, ChangesOnlyWhatItMust) {
     IniFile ini(c.before);
     ini.setValue(c.section, c.key, c.value);
     EXPECT_EQ(ini.text(), c.after);
-    const std::string value = c.value;
-    EXPECT_EQ(ini.value(c.section, c.key), value.substr(0, value.find_first_of("\r\n")));
+    EXPECT_EQ(ini.value(c.section, c.key), c.readBack ? c.readBack : c.value);
+    // The text reads back as the same file.
+    EXPECT_EQ(IniFile(ini.text()).text(), c.after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,8 +88,24 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"NoFinalLineEnding", "[A]\r\nk=1", "A", "n", "2", "[A]\r\nk=1\r\nn=2\r\n"},
         WriteCase{"NewFileIsCrLf", "", "A", "k", "v", "[A]\r\nk=v\r\n"},
         WriteCase{"MixedEndingsStay", "[A]\r\nk=1\n", "A", "k", "2", "[A]\r\nk=2\n"},
-        WriteCase{"ValueCutAtLineBreak", "", "A", "k", "a\r\n[B]", "[A]\r\nk=a\r\n"}),
+        WriteCase{"ValueCutAtLineBreak", "", "A", "k", "a\r\n[B]", "[A]\r\nk=a\r\n", "a"},
+        WriteCase{"ValueCutAtLf", "[A]\n", "A", "k", "a\n[B]", "[A]\nk=a\n", "a"},
+        WriteCase{"LoneCrInsideAValueKept", "[A]\nk=1\n", "A", "k", "a\rb", "[A]\nk=a\rb\n"},
+        WriteCase{"ByteOrderMarkKept", "\xEF\xBB\xBF[A]\r\nk=1\r\n", "a", "K", "2",
+                  "\xEF\xBB\xBF[A]\r\nk=2\r\n"},
+        WriteCase{"ByteOrderMarkOnly", "\xEF\xBB\xBF", "A", "k", "v", "\xEF\xBB\xBF[A]\r\nk=v\r\n"},
+        WriteCase{"CrOnlyFileKeepsCrEndings", "[A]\rk=1\r[B]\rm=2", "A", "n", "3",
+                  "[A]\rk=1\rn=3\r[B]\rm=2"},
+        WriteCase{"CrOnlyFileCutsAtCr", "[A]\rk=1\r", "A", "k", "a\rb", "[A]\rk=a\r", "a"},
+        WriteCase{"LastLineEndingInCrKeepsIt", "[A]\nk=v\r", "B", "m", "2",
+                  "[A]\nk=v\r\r\n[B]\nm=2\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IniFile, ALineEndingAddedAfterACrKeepsTheCrInTheValue) {
+    IniFile ini("[A]\nk=v\r");
+    ini.setValue("B", "m", "2");
+    EXPECT_EQ(IniFile(ini.text()).value("A", "k"), "v\r");
+}
 
 TEST(IniFile, WritesTheFileWholeAndKeepsItsPermissions) {
     test::TempFolder folder;

@@ -96,4 +96,78 @@ TEST(PathsText, DefaultsFlagsAndRoundTrip) {
     EXPECT_EQ(buildPathsText(parsePathsText(buildPathsText(p), defaults)), buildPathsText(p));
 }
 
+// A "?" (or a "%") in any free text leaves every field where it was: the
+// configuration and the paths text read back exactly as written.
+TEST(ViewerConfiguration, QuestionMarksInFoldersKeepEveryField) {
+    const char* const texts[] = {"/media/user/Card?2024/", "/media/100%/", "?", "%3F", "a%25b?%"};
+    for (const char* odd : texts) {
+        SCOPED_TRACE(odd);
+        PathsSettings paths;
+        paths.captureFolder = std::string("/cap/") + odd;
+        paths.captureFront = false;
+        paths.copyFolder = std::string(odd) + "/copy/";
+        paths.copyRear = false;
+        paths.settingsFolder = std::string("/media/") + odd + "/Setup/";
+        const PathsSettings defaults = defaultPaths("/tmp/", "/");
+
+        ViewerConfiguration c;
+        c.record.sensitivityLevel = 4;
+        c.record.timeZoneIndex = 3;
+        c.record.speedUnit = 2;
+        c.record.passwordUse = 1;
+        std::strcpy(c.record.password, "0?9%");
+        std::strcpy(c.record.vehicleNumber, odd);
+        c.cardFolder = std::string("/media/user/") + odd + "/";
+        c.eventFolder = c.cardFolder + "EventMovie/";
+        c.volumePos = 101;
+        c.pathsText = buildPathsText(paths);
+
+        const std::string text = buildConfiguration(c, "/");
+        const ViewerConfiguration back = parseConfiguration(text, "/");
+        EXPECT_EQ(back.record.sensitivityLevel, 4);
+        EXPECT_EQ(back.record.timeZoneIndex, 3);
+        EXPECT_EQ(back.record.speedUnit, 2);
+        EXPECT_EQ(back.record.passwordUse, 1);
+        EXPECT_STREQ(back.record.password, "0?9%");
+        EXPECT_STREQ(back.record.vehicleNumber, odd);
+        EXPECT_EQ(back.cardFolder, c.cardFolder);
+        EXPECT_EQ(back.eventFolder, c.eventFolder);
+        EXPECT_EQ(back.volumePos, 101);
+        ASSERT_TRUE(back.pathsText);
+        // The closing "?" of the configuration follows the paths text.
+        EXPECT_EQ(*back.pathsText, *c.pathsText + "?");
+        const PathsSettings pathsBack = parsePathsText(*back.pathsText, defaults);
+        EXPECT_EQ(pathsBack.captureFolder, paths.captureFolder);
+        EXPECT_FALSE(pathsBack.captureFront);
+        EXPECT_TRUE(pathsBack.captureRear);
+        EXPECT_EQ(pathsBack.copyFolder, paths.copyFolder);
+        EXPECT_TRUE(pathsBack.copyFront);
+        EXPECT_FALSE(pathsBack.copyRear);
+        EXPECT_EQ(pathsBack.settingsFolder, paths.settingsFolder);
+        // A second round, the paths text passing through its panel as at every
+        // start and exit, gives the same text.
+        ViewerConfiguration again = back;
+        again.pathsText = buildPathsText(pathsBack);
+        EXPECT_EQ(buildConfiguration(again, "/"), text);
+    }
+}
+
+// Texts stored before free texts were escaped read as they did, "%" included.
+TEST(ViewerConfiguration, EarlierTextsReadTheSame) {
+    const ViewerConfiguration c = parseConfiguration(
+        "2?21?0?0??7%?/media/100%/?/media/100%/EventMovie/?67?/tmp/%d/?1?1?/tmp/?1?1?/media/"
+        "100%/Setup/??",
+        "/");
+    EXPECT_STREQ(c.record.vehicleNumber, "7%");
+    EXPECT_EQ(c.cardFolder, "/media/100%/");
+    EXPECT_EQ(c.eventFolder, "/media/100%/EventMovie/");
+    const PathsSettings p = parsePathsText(*c.pathsText, defaultPaths("/x/", "/"));
+    EXPECT_EQ(p.captureFolder, "/tmp/%d/");
+    EXPECT_EQ(p.settingsFolder, "/media/100%/Setup/");
+    // A folder longer than 255 characters comes back whole.
+    const std::string longFolder = "/media/" + std::string(300, 'x') + "/";
+    EXPECT_EQ(parseConfiguration("2?21?0?0???" + longFolder + "?/e/?67?", "/").cardFolder,
+              longFolder);
+}
+
 } // namespace

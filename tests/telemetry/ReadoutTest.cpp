@@ -179,6 +179,7 @@ TEST(Readout, TimelinePosition) {
         {9, kMin, 60, 0},
         {9, kMin, kMax, 0},
         {9, 5, kMin, 0},
+        {7, INT64_MIN, 1, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(timelinePosition(c.previous, c.play, c.length), c.position)

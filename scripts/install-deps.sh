@@ -17,6 +17,8 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev ffmpeg xvfb xauth fonts-wine
   # export tests (GPX schema check), install and package checks
   libxml2-utils desktop-file-utils appstream dpkg-dev x11-utils
+  # print tests read the PDF files back (pdfinfo, pdfimages, pdftoppm)
+  poppler-utils
   # faster rebuilds; formatting (InsertBraces needs clang-format 15 or later)
   ccache
   clang-format-16

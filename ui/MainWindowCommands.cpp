@@ -10,6 +10,7 @@
 #include "platform/Sounds.h"
 #include "recordings/RecordingFiles.h"
 #include "ui/InfoPopup.h"
+#include "ui/PrintJob.h"
 #include "ui/VideoPopup.h"
 #include "ui/ViewerState.h"
 
@@ -30,12 +31,16 @@ void CKorvel_PCMgrDlg::onCommand(int id) {
     case IdClose:
         closeRoutine();
         break;
+    case IdPrint:
+        if (printWindow(*this, engine_ && loaded_) == PrintOutcome::NothingLoaded) {
+            settingPanel_->showNotification(6);
+        }
+        break;
     case IdCapture:
     case IdSave:
-    case IdPrint:
     case IdMap:
         // These work on the loaded recording; the pages that do the work
-        // come with the settings panel, the map view and printing.
+        // come with the settings panel and the map view.
         Sounds::playAsync(284);
         if (!engine_ || !loaded_ || (id == IdSave && playlist_.empty())) {
             settingPanel_->showNotification(6);

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QPageLayout>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -126,6 +127,53 @@ bool flatAround(const QImage& image, int x, int y, int radius) {
     return true;
 }
 
+struct Sampled {
+    int compared = 0;
+    int differing = 0;
+};
+
+// Samples `expected` on a grid where it is flat enough that the page's own
+// pixel grid cannot shift the colour, and compares each sample with the
+// place it lands on in the printable area of the page (rasterised at `dpi`).
+Sampled comparePage(const QImage& page, const QImage& expected, int dpi) {
+    const double margin = kMarginMm / 25.4 * dpi;
+    const double sx = (page.width() - 2 * margin) / expected.width();
+    const double sy = (page.height() - 2 * margin) / expected.height();
+    Sampled result;
+    for (int y = 6; y < expected.height() - 6; y += 9) {
+        for (int x = 6; x < expected.width() - 6; x += 9) {
+            if (!flatAround(expected, x, y, 4)) {
+                continue;
+            }
+            const QColor want(expected.pixel(x, y));
+            const QColor got(
+                page.pixel(int(margin + (x + 0.5) * sx), int(margin + (y + 0.5) * sy)));
+            ++result.compared;
+            if (std::abs(want.red() - got.red()) > 6 || std::abs(want.green() - got.green()) > 6 ||
+                std::abs(want.blue() - got.blue()) > 6) {
+                ++result.differing;
+            }
+        }
+    }
+    return result;
+}
+
+// Prints the window through the dialog hook to `pdf` and rasterises the page.
+QImage printAndRasterise(CKorvel_PCMgrDlg& w, const fs::path& pdf, int dpi) {
+    g_pdfPath = QString::fromStdString(pdf.string());
+    kv::platform::setPrintDialogHook(acceptPdf);
+    w.onCommand(CKorvel_PCMgrDlg::IdPrint);
+    kv::platform::setPrintDialogHook(nullptr);
+    if (!QFile::exists(g_pdfPath)) {
+        return {};
+    }
+    const QString prefix = QString::fromStdString((pdf.parent_path() / pdf.stem()).string());
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+         QStringLiteral("-singlefile"), g_pdfPath, prefix});
+    return QImage(prefix + ".png").convertToFormat(QImage::Format_RGB32);
+}
+
 // A window with a recording loaded and paused, so that what it shows stays put.
 std::unique_ptr<CKorvel_PCMgrDlg> pausedWindow(const kv::cardgen::Card& card) {
     auto w = mainModeWindow();
@@ -192,37 +240,53 @@ TEST(Printing, PrintsTheWindowOnALandscapePdfPage) {
         ASSERT_FALSE(page.isNull());
         EXPECT_GT(page.width(), page.height()) << "landscape, although portrait was chosen";
 
-        // Window pixels sampled on a grid, where the window is flat enough that
-        // the page's own pixel grid cannot shift the colour, land at the same
-        // places of the printable area.
         const QImage shown = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const double margin = kMarginMm / 25.4 * kDpi;
-        const double sx = (page.width() - 2 * margin) / shown.width();
-        const double sy = (page.height() - 2 * margin) / shown.height();
-        int compared = 0, differing = 0;
-        for (int y = 6; y < shown.height() - 6; y += 9) {
-            for (int x = 6; x < shown.width() - 6; x += 9) {
-                if (!flatAround(shown, x, y, 4)) {
-                    continue;
-                }
-                const QColor want(shown.pixel(x, y));
-                const QColor got(
-                    page.pixel(int(margin + (x + 0.5) * sx), int(margin + (y + 0.5) * sy)));
-                ++compared;
-                if (std::abs(want.red() - got.red()) > 6 ||
-                    std::abs(want.green() - got.green()) > 6 ||
-                    std::abs(want.blue() - got.blue()) > 6) {
-                    ++differing;
-                }
-            }
-        }
-        EXPECT_GT(compared, 1000);
-        EXPECT_EQ(differing, 0) << "of " << compared;
+        const Sampled sampled = comparePage(page, shown, kDpi);
+        EXPECT_GT(sampled.compared, 1000);
+        EXPECT_EQ(sampled.differing, 0) << "of " << sampled.compared;
         // Outside the printable area the page stays white.
         EXPECT_EQ(QColor(page.pixel(2, 2)), QColor(Qt::white));
         EXPECT_EQ(QColor(page.pixel(page.width() - 3, page.height() - 3)), QColor(Qt::white));
     }
     kv::platform::setPrintDialogHook(nullptr);
+    w->onCommand(CKorvel_PCMgrDlg::IdClose);
+}
+
+// Needs a display server that composes the screen: run under Xvfb by its own
+// test entry (offscreen, every window is read back on its own).
+TEST(PrintingOnADisplay, AWindowCoveringTheMainWindowIsPrintedToo) {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+        GTEST_SKIP() << "needs a display server";
+    }
+    const kv::cardgen::Card card = smallCard("cover-card", 1, 0);
+    auto w = pausedWindow(card);
+    ASSERT_TRUE(w->loaded());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    w->onCommand(CKorvel_PCMgrDlg::IdInfo);
+    QWidget* info = w->infoPopup();
+    ASSERT_NE(info, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(info));
+    QTest::qWait(300);
+    const QRect over = QRect(info->pos() - w->pos(), info->size()).intersected(w->rect());
+    ASSERT_FALSE(over.isEmpty()) << "the information popup lies over the main window";
+
+    // What the screen shows: the main window with the popup over it.
+    QImage expected = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    {
+        QPainter p(&expected);
+        p.drawImage(info->pos() - w->pos(), info->grab().toImage());
+    }
+    constexpr int kDpi = 100;
+    const QImage page = printAndRasterise(*w, scratch("cover-out") / "covered.pdf", kDpi);
+    ASSERT_FALSE(page.isNull());
+    const Sampled sampled = comparePage(page, expected, kDpi);
+    EXPECT_GT(sampled.compared, 1000);
+    EXPECT_EQ(sampled.differing, 0) << "of " << sampled.compared;
+    // And the popup's own pixels are there: without it the page differs.
+    const Sampled uncovered =
+        comparePage(page, w->grab().toImage().convertToFormat(QImage::Format_RGB32), kDpi);
+    EXPECT_GT(uncovered.differing, 20);
+    w->onCommand(CKorvel_PCMgrDlg::IdClose);
 }
 
 TEST(Printing, CancelPrintsNothingAndNothingLoadedShowsNoDialog) {
@@ -241,11 +305,13 @@ TEST(Printing, CancelPrintsNothingAndNothingLoadedShowsNoDialog) {
     w->addToPlaylist(card.recordings[0].front.string());
     w->loadSelected();
     ASSERT_TRUE(w->loaded());
+    ASSERT_TRUE(waitFor([&] { return w->engine()->playTime() > 0.5f; }));
     w->onCommand(CKorvel_PCMgrDlg::IdPrint);
     EXPECT_EQ(g_dialogs, 1);
     EXPECT_FALSE(QFile::exists(g_pdfPath));
     EXPECT_TRUE(fs::is_empty(folder));
     kv::platform::setPrintDialogHook(nullptr);
+    w->onCommand(CKorvel_PCMgrDlg::IdClose);
 }
 
 // --- Drops ----------------------------------------------------------------------
@@ -331,8 +397,11 @@ int main(int argc, char** argv) {
         f.write(R"({"screens":[{"name":"test","x":0,"y":0,"width":1920,"height":1080,)"
                 R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
     }
-    qputenv("QT_QPA_PLATFORM",
-            QByteArray("offscreen:configfile=") + QByteArray::fromStdString(config.string()));
+    // Offscreen unless the test entry runs the tests on a display (Xvfb).
+    if (qgetenv("QT_QPA_PLATFORM") != "xcb") {
+        qputenv("QT_QPA_PLATFORM",
+                QByteArray("offscreen:configfile=") + QByteArray::fromStdString(config.string()));
+    }
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString((root / "data").string()));
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((root / "config").string()));
     QApplication app(argc, argv);

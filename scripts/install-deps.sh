@@ -20,6 +20,8 @@ PACKAGES=(
   libjpeg-dev
   # export tests (GPX schema check), install and package checks
   libxml2-utils desktop-file-utils appstream dpkg-dev x11-utils
+  # print tests read the PDF files back (pdfinfo, pdfimages, pdftoppm)
+  poppler-utils
   # faster rebuilds; formatting (InsertBraces needs clang-format 15 or later)
   ccache
   clang-format-16

@@ -7,6 +7,7 @@
 #include "engine/ModuleInterface.h"
 #include "platform/Sounds.h"
 #include "ui/InfoPopup.h"
+#include "ui/PrintJob.h"
 #include "ui/SettingPopup.h"
 
 #include <QApplication>
@@ -26,12 +27,16 @@ void CKorvel_PCMgrDlg::onCommand(int id) {
     case IdClose:
         controller_->closeRoutine();
         break;
+    case IdPrint:
+        if (printWindow(*this, controller_->loaded()) == PrintOutcome::NothingLoaded) {
+            settingPanel_->showNotification(kNoteNothingLoaded);
+        }
+        break;
     case IdCapture:
     case IdSave:
-    case IdPrint:
     case IdMap:
         // These work on the loaded recording; the pages that do the work
-        // come with the settings panel, the map view and printing.
+        // come with the settings panel, the map view.
         Sounds::playAsync(kClickSound);
         if (!controller_->loaded() || (id == IdSave && controller_->playlist().empty())) {
             settingPanel_->showNotification(kNoteNothingLoaded);

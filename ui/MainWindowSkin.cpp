@@ -91,6 +91,7 @@ CKorvel_PCMgrDlg::CKorvel_PCMgrDlg() {
     settingPanel_ = new SettingPopup(this);
     fileOpenPanel_ = new FileOpenPopup(this);
     loadConfiguration();
+    setAcceptDrops(true);
 
     // Skin: the background twice (the unchanging copy and the back buffer).
     setBackground(platform::bitmap(130).isNull() ? QImage(kWidth, kHeight, QImage::Format_RGB32)

@@ -7,6 +7,7 @@
 #include "platform/Printing.h"
 #include "platform/Sounds.h"
 #include "resources/Resources.h"
+#include "tests/ui/ViewerTestEnvironment.h"
 #include "tools/cardgen/CardGenerator.h"
 #include "ui/AlertPopupDlg.h"
 #include "ui/CKorvel_PCMgrDlg.h"
@@ -388,36 +389,8 @@ TEST(Dropping, RecordingsAreAddedAndAnythingElseIsRefused) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // A 1920 x 1080 offscreen screen, short deliberate waits, and the player
-    // module installed where the window loads it from.
-    const fs::path root = scratch("env");
-    const fs::path config = root / "screen.json";
-    {
-        QFile f(QString::fromStdString(config.string()));
-        f.open(QIODevice::WriteOnly);
-        f.write(R"({"screens":[{"name":"test","x":0,"y":0,"width":1920,"height":1080,)"
-                R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
-    }
-    // Offscreen unless the test entry runs the tests on a display (Xvfb).
-    if (qgetenv("QT_QPA_PLATFORM") != "xcb") {
-        qputenv("QT_QPA_PLATFORM",
-                QByteArray("offscreen:configfile=") + QByteArray::fromStdString(config.string()));
-    }
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((root / "data").string()));
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((root / "config").string()));
-    QApplication app(argc, argv);
-    kv::initResources();
-    kv::platform::Clock::setScale(0.01);
-    QFile module(QStringLiteral(KV_MODULE_FILE));
-    if (!module.open(QIODevice::ReadOnly) ||
-        kv::installModule(module.readAll(),
-                          QString::fromStdString(kv::paths::moduleFile().string())) ==
-            kv::InstallResult::CannotWrite) {
-        std::fprintf(stderr, "cannot install the player module for the tests\n");
-        return 1;
-    }
-    ::testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
-    fs::remove_all(root.parent_path());
+    const fs::path scratchRoot = scratch("env").parent_path();
+    const int result = kv::test::runViewerTests(argc, argv, scratchRoot / "env", KV_MODULE_FILE);
+    fs::remove_all(scratchRoot);
     return result;
 }

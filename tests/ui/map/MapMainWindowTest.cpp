@@ -1,6 +1,5 @@
 // The map view as the user reaches it: the main window's map button, a
 // generated recording playing, and the close routine.
-#include "ui/SettingPopup.h"
 #include "platform/ConfigStore.h"
 #include "platform/NetworkStatus.h"
 #include "telemetry/Readout.h"
@@ -9,6 +8,7 @@
 #include "ui/AlertPopupDlg.h"
 #include "ui/CKorvel_PCMgrDlg.h"
 #include "ui/MapViewer.h"
+#include "ui/SettingPopup.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -79,7 +79,8 @@ TEST(MapInTheMainWindow, FollowsThePlayingRecordingAndGoesWithTheWindow) {
 
     // Let the drive run to its last fixes, then hold it.
     ASSERT_TRUE(waitFor([&] {
-        return w.controller().lastSample() >= int64_t(recording->samples.size()) - 2 && w.rmc().status == 'A';
+        return w.controller().lastSample() >= int64_t(recording->samples.size()) - 2 &&
+               w.rmc().status == 'A';
     }));
     w.button(CKorvel_PCMgrDlg::IdPause)->click();
     const QString readout = QString::fromStdString(kv::coordinateText(w.rmc().latitude) + "," +

@@ -1,15 +1,7 @@
 // Runs the map tests on a 1920 x 1080 offscreen screen with the program's
 // deliberate waits shortened to nothing (the clock still counts them) and the
 // player module installed where the main window loads it from.
-#include "app/ModuleInstaller.h"
-#include "common/ProgramPaths.h"
-#include "platform/Clock.h"
-#include "resources/Resources.h"
-#include "ui/CKorvel_PCMgrDlg.h"
-
-#include <QApplication>
-#include <QFile>
-#include <gtest/gtest.h>
+#include "tests/ui/ViewerTestEnvironment.h"
 
 #include <filesystem>
 #include <string>
@@ -19,33 +11,8 @@ namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
     const fs::path root = fs::temp_directory_path() / ("kv-map-test-" + std::to_string(getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
-    const fs::path config = root / "screen.json";
-    {
-        QFile f(QString::fromStdString(config.string()));
-        f.open(QIODevice::WriteOnly);
-        f.write(R"({"screens":[{"name":"test","x":0,"y":0,"width":1920,"height":1080,)"
-                R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
-    }
-    qputenv("QT_QPA_PLATFORM",
-            QByteArray("offscreen:configfile=") + QByteArray::fromStdString(config.string()));
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((root / "data").string()));
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((root / "config").string()));
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    kv::initResources();
-    kv::platform::Clock::setScale(0.0);
-    QFile module(QStringLiteral(KV_MODULE_FILE));
-    if (!module.open(QIODevice::ReadOnly) ||
-        kv::installModule(module.readAll(),
-                          QString::fromStdString(kv::paths::moduleFile().string())) ==
-            kv::InstallResult::CannotWrite) {
-        std::fprintf(stderr, "cannot install the player module for the tests\n");
-        return 1;
-    }
-    ::testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
-    fs::remove_all(root);
-    return result;
+    kv::test::ViewerTestOptions options;
+    options.clockScale = 0.0;
+    options.shareOpenGlContexts = true;
+    return kv::test::runViewerTests(argc, argv, root, KV_MODULE_FILE, options);
 }

@@ -6,6 +6,8 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include <unistd.h>
+
 namespace kv::platform {
 
 namespace {
@@ -32,6 +34,17 @@ protected:
 };
 
 } // namespace
+
+bool webViewAvailable() {
+    if (::geteuid() != 0) {
+        return true;
+    }
+    const QByteArray disabled = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    if (!disabled.isEmpty() && disabled != "0") {
+        return true;
+    }
+    return qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("--no-sandbox");
+}
 
 WebView::WebView(QWidget* parent) : QWidget(parent) {
     // No storage name: an off-the-record profile, kept in memory only.

@@ -17,6 +17,13 @@ class QWebEngineView;
 
 namespace kv::platform {
 
+// Whether a web view can be made in this process. The browser engine will not
+// run its sandbox for the root user and ends the whole process instead, unless
+// the sandbox was turned off for it (QTWEBENGINE_DISABLE_SANDBOX, or
+// --no-sandbox in QTWEBENGINE_CHROMIUM_FLAGS). The program never turns it off
+// itself; for root without that setting it shows no web page.
+bool webViewAvailable();
+
 class WebView : public QWidget {
     Q_OBJECT
 public:

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <cstdio>
 
 namespace kv {
 
@@ -70,6 +71,13 @@ int MapViewer::openMap(int, int, int, int) {
         show();
     }
     if (!platform::networkConnected()) {
+        unavailable();
+        return 0;
+    }
+    if (!browser_ && !platform::webViewAvailable()) {
+        std::fputs("korvel-viewer: the map needs a web view, which does not run for the root "
+                   "user with its sandbox on\n",
+                   stderr);
         unavailable();
         return 0;
     }

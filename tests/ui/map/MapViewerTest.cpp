@@ -4,6 +4,7 @@
 #include "engine/ModuleInterface.h"
 #include "platform/Clock.h"
 #include "platform/NetworkStatus.h"
+#include "platform/WebView.h"
 #include "platform/Window.h"
 #include "tests/ui/map/MapTestSupport.h"
 #include "ui/WebBrowser.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -206,6 +208,30 @@ TEST(MapViewer, WithoutAConnectionTheWindowShowsAndALaterOpenMakesTheMap) {
     EXPECT_EQ(map.isShown(), MapViewer::kHidden);
     EXPECT_FALSE(map.isVisible());
     EXPECT_NE(map.browser(), nullptr);
+}
+
+// The browser engine ends the whole process when it starts as root with its
+// sandbox on; the map then reports itself unavailable instead of starting it.
+TEST(MapViewer, AsRootWithTheSandboxOnTheMapIsUnavailableAndTheProgramLives) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only the root user cannot run the browser's sandbox";
+    }
+    const QByteArray disabled = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    EXPECT_FALSE(kv::platform::webViewAvailable());
+    Owner owner;
+    MapViewer map(&owner);
+    Connected online(true);
+    EXPECT_EQ(map.openMap(), 0);
+    EXPECT_EQ(map.isShown(), MapViewer::kShown);
+    EXPECT_EQ(owner.messages, std::vector<uint32_t>{kv::WM_MAP_UNAVAILABLE});
+    EXPECT_EQ(map.browser(), nullptr);
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
+    EXPECT_TRUE(kv::platform::webViewAvailable());
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", disabled);
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 
 TEST(MapViewer, WaitingBoxShowsItsTextsAndClosesItself) {

@@ -194,6 +194,12 @@ TEST(MapViewer, WithoutAConnectionTheWindowShowsAndALaterOpenMakesTheMap) {
         EXPECT_EQ(owner.messages, std::vector<uint32_t>{kv::WM_MAP_UNAVAILABLE});
         EXPECT_EQ(map.browser(), nullptr);
         EXPECT_TRUE(map.pagePath().isEmpty());
+        // Without a map the window still shows its frame, its fill and its close button.
+        QApplication::processEvents();
+        const QImage shot = map.grab().toImage();
+        EXPECT_EQ(shot.pixel(0, 0), qRgb(150, 150, 150));
+        EXPECT_EQ(shot.pixel(260, 300), qRgb(16, 8, 8));
+        EXPECT_TRUE(map.closeButton()->isVisible());
     }
     Connected online(true);
     // The first open that reaches the map waits 3 s for it, every later one 1 s.

@@ -141,6 +141,15 @@ TEST_F(CaptureCopy, CaptureWritesBothShownFramesAsJpegs) {
     QTest::keyClick(&panel(), Qt::Key_Escape);
     EXPECT_FALSE(panel().isVisible());
     EXPECT_FALSE(fs::exists(frontJpeg));
+
+    // A folder that cannot take files: a file stands where it should be.
+    const fs::path blocked = test::scratch("capture-blocked") / "not-a-folder";
+    std::ofstream(blocked) << "x";
+    press(w_->button(CKorvel_PCMgrDlg::IdCapture));
+    chooseFolder(blocked);
+    press(panel().button(SettingPopup::kActionId));
+    EXPECT_EQ(notification(), 7);
+    EXPECT_FALSE(panel().isVisible());
 }
 
 TEST_F(CaptureCopy, CopyWritesThePlayingPairOrSaysWhyNot) {

@@ -60,4 +60,26 @@ std::string buildPathsText(const PathsSettings& p) {
            "?" + escapeField(p.settingsFolder) + "?";
 }
 
+std::string shownFolderText(const std::string& folder) {
+    // Count characters by their lead bytes; continuation bytes are 10xxxxxx.
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < folder.size(); ++i) {
+        if ((static_cast<unsigned char>(folder[i]) & 0xC0) == 0x80) {
+            continue;
+        }
+        if (characters == kShownFolderLength) {
+            return folder.substr(0, i) + "...";
+        }
+        ++characters;
+    }
+    return characters == kShownFolderLength ? folder + "..." : folder;
+}
+
+std::string chosenFolder(const std::string& chosen, const std::string& current) {
+    if (chosen.empty()) {
+        return current;
+    }
+    return chosen.back() == '/' ? chosen : chosen + "/";
+}
+
 } // namespace kv

@@ -4,6 +4,7 @@
 // escaped (config/FieldText.h), so a "?" in a folder name stays in its field.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace kv {
@@ -26,5 +27,14 @@ PathsSettings defaultPaths(const std::string& tempFolder, const std::string& dri
 // is set when its number is not 0.
 PathsSettings parsePathsText(const std::string& text, const PathsSettings& defaults);
 std::string buildPathsText(const PathsSettings& paths);
+
+// How long a folder is shown in full on the settings panel: a folder of this
+// many characters or more is cut to them and followed by "...".
+inline constexpr std::size_t kShownFolderLength = 13;
+// The folder as the settings panel shows it (characters, not bytes, of UTF-8).
+std::string shownFolderText(const std::string& folder);
+// The folder chooser's answer as a stored folder: with a trailing "/". An
+// empty answer (the chooser was cancelled) keeps `current`.
+std::string chosenFolder(const std::string& chosen, const std::string& current);
 
 } // namespace kv

@@ -110,4 +110,14 @@ ExportNotice copyRecording(const std::string& frontPath, const std::string& copy
     return ExportNotice::CopyComplete;
 }
 
+ExportNotice copyRequestRefusal(bool front, bool rear, int channelsAvailable) {
+    if (!front && !rear) {
+        return ExportNotice::SelectChannel;
+    }
+    if (channelsAvailable == 1 && rear) {
+        return ExportNotice::RearUnavailable;
+    }
+    return ExportNotice::None;
+}
+
 } // namespace kv

@@ -32,4 +32,9 @@ ExportNotice copyWithFileTypeBox(const std::string& source, const std::string& d
 ExportNotice copyRecording(const std::string& frontPath, const std::string& copyFolder, bool front,
                            bool rear);
 
+// The copy page's check before it asks for a copy: 11 when no channel is
+// chosen, 9 when the rear is chosen but only the front channel is available,
+// otherwise None (the request may go).
+ExportNotice copyRequestRefusal(bool front, bool rear, int channelsAvailable);
+
 } // namespace kv

@@ -12,6 +12,7 @@
 #include "platform/Window.h"
 #include "playback/PlaybackController.h"
 #include "playback/PlaybackView.h"
+#include "recordings/FrameCapture.h"
 #include "telemetry/Readout.h"
 #include "telemetry/RmcDecoder.h"
 #include "ui/FileOpenPopup.h"
@@ -85,6 +86,7 @@ public:
     VideoPopup* rearPopup() const { return rearPopup_; }
     InfoPopup* infoPopup() const { return infoPopup_; }
     MapViewer* mapViewer() const { return mapViewer_; }
+    const CurrentFrames& currentFrames() const { return currentFrames_; }
     platform::BitmapButton* button(int id) const;
     platform::EditBox* passwordEdit() const { return passwordEdit_; }
     const RmcValues& rmc() const { return rmc_.values(); }
@@ -140,6 +142,8 @@ private:
     bool filterKey(QKeyEvent* event);
     void countWheelNotch(QWheelEvent* event);
     void wheelAction(int count, QPoint pos);
+    // The capture command (1004): takes the frames on screen, then opens the capture page.
+    void captureCommand();
 
     // The screen as the playback controller sees it.
     void eraseArea(ScreenArea area) override;
@@ -172,6 +176,8 @@ private:
     QPointer<MapViewer> mapViewer_;
     QPointer<VideoPopup> frontPopup_;
     QPointer<VideoPopup> rearPopup_;
+    // The frames of the last capture command, written by the capture page.
+    CurrentFrames currentFrames_;
 
     std::map<int, platform::BitmapButton*> buttons_;
     platform::EditBox* passwordEdit_ = nullptr;

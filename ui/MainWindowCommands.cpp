@@ -6,6 +6,7 @@
 #include "engine/EngineFlags.h"
 #include "engine/ModuleInterface.h"
 #include "platform/Sounds.h"
+#include "recordings/RecordingCopy.h"
 #include "ui/InfoPopup.h"
 #include "ui/PrintJob.h"
 #include "ui/SettingPopup.h"
@@ -35,13 +36,13 @@ void CKorvel_PCMgrDlg::onCommand(int id) {
     case IdCapture:
     case IdSave:
     case IdMap:
-        // These work on the loaded recording; the pages that do the work
-        // come with the settings panel, the map view.
+        // These work on the loaded recording: the capture and copy pages of
+        // the settings panel, the map view.
         Sounds::playAsync(kClickSound);
         if (!controller_->loaded() || (id == IdSave && controller_->playlist().empty())) {
             settingPanel_->showNotification(kNoteNothingLoaded);
         } else if (id == IdCapture) {
-            settingPanel_->openPage(SettingPopup::CapturePage);
+            captureCommand();
         } else if (id == IdSave) {
             settingPanel_->openPage(SettingPopup::CopyPage);
         } else if (id == IdMap) {
@@ -97,6 +98,22 @@ void CKorvel_PCMgrDlg::onCommand(int id) {
     default:
         break;
     }
+}
+
+void CKorvel_PCMgrDlg::captureCommand() {
+    // The frames of this moment, named after the recording and the position;
+    // taken again even while the panel is already open.
+    const ExportNotice taken = currentFrames_.take(
+        engine_->frontFrame(), engine_->rearFrame(), engine_->frameSize(), engine_->channelCount(),
+        controller_->currentPath(), static_cast<uint32_t>(std::max(engine_->playSeconds(), 0)));
+    if (taken != ExportNotice::None) {
+        // No picture yet: nothing could be captured, and an earlier
+        // recording's frames must not be written under this one's name.
+        settingPanel_->showNotification(int(taken));
+        return;
+    }
+    settingPanel_->setCurrentFrames(&currentFrames_);
+    settingPanel_->openPage(SettingPopup::CapturePage);
 }
 
 bool CKorvel_PCMgrDlg::eventFilter(QObject* watched, QEvent* event) {
@@ -268,6 +285,16 @@ intptr_t CKorvel_PCMgrDlg::onMessage(uint32_t message, uintptr_t wParam, intptr_
         return 1;
     case WM_ADD_TO_PLAYLIST:
         addFromPanel(int(wParam));
+        return 1;
+    case WM_COPY_RECORDING:
+        if (controller_->loaded() && !controller_->playlist().empty()) {
+            const ExportNotice notice =
+                copyRecording(controller_->currentPath(), settingPanel_->paths().copyFolder,
+                              wParam != 0, lParam != 0);
+            if (notice != ExportNotice::None) {
+                settingPanel_->showNotification(int(notice));
+            }
+        }
         return 1;
     case WM_MAP_UNAVAILABLE:
         settingPanel_->showNotification(kNoteMapUnavailable);

@@ -1,14 +1,37 @@
 #include "ui/SettingPopup.h"
 
+#include "platform/BitmapButton.h"
 #include "recordings/MountTable.h"
 #include "ui/AlertPopupDlg.h"
+#include "ui/PopupSkin.h"
 
 #include <QDir>
 #include <filesystem>
 
 namespace kv {
 
-SettingPopup::SettingPopup(QWidget* owner) : Window(owner), paths_(defaults()) {}
+namespace {
+
+// Skin images of the panel's buttons (normal, pressed).
+constexpr int kSelectFolderBitmaps[] = {213, 215};
+constexpr int kCaptureBitmaps[] = {222, 224};
+constexpr int kSaveBitmaps[] = {225, 227};
+constexpr int kExitBitmaps[] = {228, 230};
+
+} // namespace
+
+SettingPopup::SettingPopup(QWidget* owner) : Window(owner), paths_(defaults()) {
+    using platform::BitmapButton;
+    setFocusPolicy(Qt::StrongFocus);
+    setClientSize(kFolderPageSize.width(), kFolderPageSize.height());
+    close_ = new BitmapButton(this, kCloseId, ui::kCloseNormalBitmap, ui::kClosePressedBitmap);
+    close_->setFixedSize(ui::kCloseButtonSize);
+    selectFolder_ =
+        new BitmapButton(this, kSelectFolderId, kSelectFolderBitmaps[0], kSelectFolderBitmaps[1]);
+    capture_ = new BitmapButton(this, kActionId, kCaptureBitmaps[0], kCaptureBitmaps[1]);
+    save_ = new BitmapButton(this, kActionId, kSaveBitmaps[0], kSaveBitmaps[1]);
+    exit_ = new BitmapButton(this, kExitId, kExitBitmaps[0], kExitBitmaps[1]);
+}
 
 PathsSettings SettingPopup::defaults() {
     return defaultPaths(
@@ -31,14 +54,14 @@ void SettingPopup::openPage(int page) {
         return;
     }
     page_ = page;
+    update();
     setVisible(true);
-}
-
-bool SettingPopup::preparePage(int) {
-    return false;
+    activateWindow();
+    setFocus();
 }
 
 void SettingPopup::closePanel() {
+    endDrag();
     page_ = Closed;
     setVisible(false);
 }
@@ -59,12 +82,6 @@ void SettingPopup::setRecord(const ViewerSettingsRecord& record) {
 const ViewerSettingsRecord& SettingPopup::getRecord() {
     published_ = working_;
     return published_;
-}
-
-void SettingPopup::onCommand(int id) {
-    if (id == kCloseId) {
-        closePanel();
-    }
 }
 
 } // namespace kv

@@ -2,23 +2,52 @@
 // hidden until one of its pages (capture, copy, device) is opened. It also
 // owns the notification popup, through which the whole program reports
 // results and errors.
+//
+// The frame (placement, title, buttons, keys) is in SettingPopupFrame.cpp,
+// the capture and copy pages in FolderPages.cpp; the device page plugs in
+// through DevicePageHooks.
 #pragma once
 
 #include "config/PathsText.h"
 #include "config/ViewerSettingsRecord.h"
 #include "platform/Window.h"
 
+#include <QPointer>
 #include <QRect>
+#include <functional>
+#include <vector>
+
+class QPainter;
 
 namespace kv {
 
 class AlertPopupDlg;
+class CurrentFrames;
+namespace platform {
+class BitmapButton;
+}
 
 class SettingPopup : public platform::Window {
     Q_OBJECT
 public:
     enum Page : int { CapturePage = 0, CopyPage = 1, DevicePage = 2, Closed = 3 };
     static constexpr int kCloseId = 1045;
+    static constexpr int kSelectFolderId = 1046;
+    static constexpr int kActionId = 1047;
+    static constexpr int kExitId = 1048;
+    // Client sizes: the capture and copy pages, and the device page.
+    static constexpr QSize kFolderPageSize{250, 290};
+    static constexpr QSize kDevicePageSize{596, 570};
+
+    // The device page's part in the panel; every hook may be empty. The page
+    // opens only when `prepare` is set.
+    struct DevicePageHooks {
+        std::function<void()> prepare;        // before the page is shown
+        std::function<void(QPainter&)> paint; // below the title
+        std::function<void(QPoint)> press;    // a left press below the top band
+        std::function<void()> action;         // the action button (1047)
+        std::function<void()> leave;          // close, exit or Escape, before hiding
+    };
 
     explicit SettingPopup(QWidget* owner);
     ~SettingPopup() override;
@@ -46,26 +75,57 @@ public:
     const ViewerSettingsRecord& getRecord();
     // The published speed unit (0 km/h, 1 mile, 2 knot).
     int speedUnit() const { return published_.speedUnit; }
+    // The record the device page edits.
+    ViewerSettingsRecord& workingRecord() { return working_; }
 
-    // 1 when the loaded recording has only a front channel, 2 with both.
     // The folders and channel choices of the capture and copy pages and the
     // settings folder, as one stored text.
     void setPathsText(const std::string& text);
     std::string getPathsText() const;
     const PathsSettings& paths() const { return paths_; }
+    PathsSettings& paths() { return paths_; }
 
+    // 1 when the loaded recording has only a front channel, 2 with both.
     void setChannelsAvailable(int channels) { channels_ = channels; }
     int channelsAvailable() const { return channels_; }
 
+    // The frames the capture page writes (kept by the main window).
+    void setCurrentFrames(const CurrentFrames* frames) { frames_ = frames; }
+
+    // Panels that, while visible, stop the close, action and exit buttons
+    // (and Escape) of this panel: the save panel and the password popup.
+    void addBlockingPanel(QWidget* panel);
+    void setDevicePageHooks(DevicePageHooks hooks) { device_ = std::move(hooks); }
+
+    // The button with `id` shown on the current page (the action button has
+    // one face per page); null when there is none.
+    platform::BitmapButton* button(int id) const;
+
     void onCommand(int id) override;
+
+protected:
+    void paintBackBuffer() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     // Sizes, places and fills the panel for a page and says whether it can be
-    // shown. The pages themselves are not part of the panel yet, so no page
-    // opens and the panel stays closed.
+    // shown.
     bool preparePage(int page);
+    bool blocked() const;
+    void leavePage();
     // Paths before any text is stored.
     static PathsSettings defaults();
+
+    // The capture and copy pages.
+    std::string& pageFolder();
+    bool& pageFront();
+    bool& pageRear();
+    void paintFolderPage(QPainter& painter);
+    void pressFolderPage(QPoint pos);
+    void chooseFolder();
+    void captureAction();
+    void copyAction();
 
     int page_ = Closed;
     AlertPopupDlg* alert_ = nullptr; // a child of the panel
@@ -74,6 +134,15 @@ private:
     ViewerSettingsRecord published_;
     int channels_ = 2;
     PathsSettings paths_;
+    const CurrentFrames* frames_ = nullptr;
+    std::vector<QPointer<QWidget>> blockingPanels_;
+    DevicePageHooks device_;
+
+    platform::BitmapButton* close_ = nullptr;
+    platform::BitmapButton* selectFolder_ = nullptr;
+    platform::BitmapButton* capture_ = nullptr; // the action on the capture page
+    platform::BitmapButton* save_ = nullptr;    // the action on the copy and device pages
+    platform::BitmapButton* exit_ = nullptr;
 };
 
 } // namespace kv

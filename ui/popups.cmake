@@ -6,6 +6,8 @@ add_library(kvpopups STATIC
   ${CMAKE_CURRENT_LIST_DIR}/AlertPopupDlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InfoPopup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SettingPopup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SettingPopupFrame.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FolderPages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VideoPopup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ViewerState.cpp)
 set_target_properties(kvpopups PROPERTIES AUTOMOC ON)

@@ -96,6 +96,36 @@ TEST(PathsText, DefaultsFlagsAndRoundTrip) {
     EXPECT_EQ(buildPathsText(parsePathsText(buildPathsText(p), defaults)), buildPathsText(p));
 }
 
+TEST(PathsText, ShownFolderIsCutAtThirteenCharacters) {
+    const struct {
+        const char* folder;
+        const char* shown;
+    } cases[] =
+        {
+            {"/tmp/", "/tmp/"},
+            {"/media/sd/ab", "/media/sd/ab"},          // 12: whole
+            {"/media/sd/abc", "/media/sd/abc..."},     // 13: cut (and marked) already
+            {"/media/sd/abcdef/", "/media/sd/abc..."}, // longer
+            {
+                "/m/"
+                "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9x",
+                "/m/"
+                "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.."
+                "."}, // no character split
+            {"", ""},
+        };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shownFolderText(c.folder), c.shown) << c.folder;
+    }
+}
+
+TEST(PathsText, ChosenFolderEndsWithASeparatorAndCancelKeepsTheOld) {
+    EXPECT_EQ(chosenFolder("/home/u/shots", "/tmp/"), "/home/u/shots/");
+    EXPECT_EQ(chosenFolder("/home/u/shots/", "/tmp/"), "/home/u/shots/");
+    EXPECT_EQ(chosenFolder("/", "/tmp/"), "/");
+    EXPECT_EQ(chosenFolder("", "/tmp/"), "/tmp/");
+}
+
 // A "?" (or a "%") in any free text leaves every field where it was: the
 // configuration and the paths text read back exactly as written.
 TEST(ViewerConfiguration, QuestionMarksInFoldersKeepEveryField) {

@@ -234,5 +234,25 @@ TEST_F(RecordingCopyTest, NothingLoadedOrNoChannelChosen) {
     EXPECT_TRUE(fs::is_empty(out_));
 }
 
+TEST(CopyRequest, NoChannelComesBeforeAMissingRear) {
+    const struct {
+        bool front, rear;
+        int channels;
+        ExportNotice refusal;
+    } cases[] = {
+        {false, false, 1, ExportNotice::SelectChannel},
+        {false, false, 2, ExportNotice::SelectChannel},
+        {true, true, 1, ExportNotice::RearUnavailable},
+        {false, true, 1, ExportNotice::RearUnavailable},
+        {true, false, 1, ExportNotice::None},
+        {true, true, 2, ExportNotice::None},
+        {false, true, 2, ExportNotice::None},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(copyRequestRefusal(c.front, c.rear, c.channels), c.refusal)
+            << c.front << c.rear << c.channels;
+    }
+}
+
 } // namespace
 } // namespace kv

@@ -33,16 +33,16 @@ TEST(SettingPopupTest, OwnsOneNotificationPopupMadeOnFirstUse) {
     EXPECT_EQ(platform::Sounds::log(), (std::vector<int>{287, 287, 287, 291}));
 }
 
-TEST(SettingPopupTest, PagesOpenOnlyWhenClosedAndNoneIsAvailableYet) {
+TEST(SettingPopupTest, PagesOpenOnlyWhenClosed) {
     SettingPopup panel(nullptr);
     EXPECT_EQ(panel.getPage(), SettingPopup::Closed);
-    for (int page : {0, 1, 2}) {
-        panel.openPage(page);
-        EXPECT_EQ(panel.getPage(), SettingPopup::Closed);
-        EXPECT_FALSE(panel.isVisible());
-    }
-    panel.setPage(SettingPopup::CopyPage);
-    panel.openPage(SettingPopup::DevicePage);
+    panel.openPage(SettingPopup::DevicePage); // no device page plugged in
+    EXPECT_EQ(panel.getPage(), SettingPopup::Closed);
+    EXPECT_FALSE(panel.isVisible());
+    panel.openPage(SettingPopup::CopyPage);
+    EXPECT_EQ(panel.getPage(), SettingPopup::CopyPage);
+    EXPECT_TRUE(panel.isVisible());
+    panel.openPage(SettingPopup::CapturePage);
     EXPECT_EQ(panel.getPage(), SettingPopup::CopyPage);
     panel.closePanel();
     EXPECT_EQ(panel.getPage(), SettingPopup::Closed);

@@ -13,12 +13,15 @@
 namespace kv {
 
 class AlertPopupDlg;
+class DeviceSettingsPage;
 
 class SettingPopup : public platform::Window {
     Q_OBJECT
 public:
     enum Page : int { CapturePage = 0, CopyPage = 1, DevicePage = 2, Closed = 3 };
     static constexpr int kCloseId = 1045;
+    static constexpr int kActionId = 1047;
+    static constexpr int kExitId = 1048;
 
     explicit SettingPopup(QWidget* owner);
     ~SettingPopup() override;
@@ -58,6 +61,16 @@ public:
     int channelsAvailable() const { return channels_; }
 
     void onCommand(int id) override;
+    intptr_t onMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    DeviceSettingsPage* devicePage() const { return device_; }
+
+protected:
+    void paintBackBuffer() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Sizes, places and fills the panel for a page and says whether it can be
@@ -74,6 +87,7 @@ private:
     ViewerSettingsRecord published_;
     int channels_ = 2;
     PathsSettings paths_;
+    DeviceSettingsPage* device_ = nullptr; // a child of the panel
 };
 
 } // namespace kv

@@ -33,14 +33,18 @@ TEST(SettingPopupTest, OwnsOneNotificationPopupMadeOnFirstUse) {
     EXPECT_EQ(platform::Sounds::log(), (std::vector<int>{287, 287, 287, 291}));
 }
 
-TEST(SettingPopupTest, PagesOpenOnlyWhenClosedAndNoneIsAvailableYet) {
+TEST(SettingPopupTest, PagesOpenOnlyWhenClosed) {
     SettingPopup panel(nullptr);
     EXPECT_EQ(panel.getPage(), SettingPopup::Closed);
-    for (int page : {0, 1, 2}) {
+    for (int page : {0, 1}) {
         panel.openPage(page);
         EXPECT_EQ(panel.getPage(), SettingPopup::Closed);
         EXPECT_FALSE(panel.isVisible());
     }
+    panel.openPage(SettingPopup::DevicePage);
+    EXPECT_EQ(panel.getPage(), SettingPopup::DevicePage);
+    EXPECT_TRUE(panel.isVisible());
+    panel.closePanel();
     panel.setPage(SettingPopup::CopyPage);
     panel.openPage(SettingPopup::DevicePage);
     EXPECT_EQ(panel.getPage(), SettingPopup::CopyPage);

@@ -35,14 +35,7 @@ const char* const kSettings = "[G_Sensor]\r\nX_Value= 0.60 ;\r\nY_Value= 0.70 ;\
                               "[Setting]\r\nAuto_Parking= 0 ;\r\nAuto_Gain= 4 ;\r\n"
                               "Brightness= 0 ;\r\n";
 
-platform::BitmapButton* buttonOf(QWidget& window, int id) {
-    for (auto* b : window.findChildren<platform::BitmapButton*>()) {
-        if (b->id() == id && b->parentWidget() == &window) {
-            return b;
-        }
-    }
-    return nullptr;
-}
+using test::buttonOf;
 
 // A settings panel on the device page of a card; the record says km/h by default.
 struct DevicePanel {

@@ -2,6 +2,7 @@
 // synthetic mouse input and reading texts and images back from the panel.
 #pragma once
 
+#include "platform/BitmapButton.h"
 #include "platform/Skin.h"
 #include "ui/PopupSkin.h"
 
@@ -77,6 +78,16 @@ inline void wheel(QWidget& w, QPoint at, int notches) {
     QWheelEvent event(QPointF(at), QPointF(w.mapToGlobal(at)), QPoint(), QPoint(0, 120 * notches),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&w, &event);
+}
+
+// The button of a window with that command id.
+inline platform::BitmapButton* buttonOf(QWidget& window, int id) {
+    for (auto* b : window.findChildren<platform::BitmapButton*>()) {
+        if (b->id() == id && b->parentWidget() == &window) {
+            return b;
+        }
+    }
+    return nullptr;
 }
 
 // What the window shows.

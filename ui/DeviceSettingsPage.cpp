@@ -85,10 +85,13 @@ DeviceSettingsPage::DeviceSettingsPage(platform::Window& panel, ViewerSettingsRe
     }
     vehicle_->setGeometry(22, 290, 254, 24);
     driver_->setGeometry(22, 360, 254, 24);
-    // A longer number from the card stays whole; typing only shortens it.
+    // A longer text from the card stays whole; typing only shortens it.
     connect(vehicle_, &QLineEdit::textEdited, this, [this](const QString& text) {
         vehicle_->setMaxLength(std::max<int>(kVehicleNumberMaxLength, text.size()));
         store();
+    });
+    connect(driver_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        driver_->setMaxLength(std::max<int>(kDriverNameMaxLength, text.size()));
     });
     connect(driver_, &QLineEdit::textChanged, this, [this] { driverNameChanged(); });
 }
@@ -109,9 +112,10 @@ void DeviceSettingsPage::prepare() {
     loadDeviceSettings(deviceSettingsPath(settingsFolder_), model_.device);
     model_.setLevel(model_.device.sensitivityLevel);
     open_ = true;
-    setVehicleText(QString::fromStdString(model_.device.vehicleNumber));
+    setFieldText(vehicle_, QString::fromStdString(model_.device.vehicleNumber),
+                 kVehicleNumberMaxLength);
     showFields(true);
-    driver_->setText(QString::fromStdString(model_.device.driverName));
+    setFieldText(driver_, QString::fromStdString(model_.device.driverName), kDriverNameMaxLength);
     store();
 }
 
@@ -122,9 +126,11 @@ void DeviceSettingsPage::leave() {
     showFields(false);
 }
 
-void DeviceSettingsPage::setVehicleText(const QString& text) {
-    vehicle_->setMaxLength(std::max<int>(kVehicleNumberMaxLength, text.size()));
-    vehicle_->setText(text);
+void DeviceSettingsPage::setFieldText(platform::EditBox* field, const QString& text,
+                                      std::size_t typingLimit) {
+    field->setMaxLength(std::max<int>(int(typingLimit), int(text.size())));
+    field->setText(text);
+    field->setMaxLength(std::max<int>(int(typingLimit), int(field->text().size())));
 }
 
 void DeviceSettingsPage::driverNameChanged() {

@@ -64,7 +64,8 @@ public:
 
 private:
     void store(); // the edited values into the record
-    void setVehicleText(const QString& text);
+    // Sets a field's text whole, whatever the typing limit.
+    void setFieldText(platform::EditBox* field, const QString& text, std::size_t typingLimit);
     void driverNameChanged();
     void showFields(bool shown);
     void save();

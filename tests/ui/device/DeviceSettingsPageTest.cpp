@@ -177,6 +177,13 @@ TEST(DevicePage, DriverNameCheck) {
         EXPECT_EQ(d.page().driverNameEdit()->text(), QString());
         EXPECT_EQ(d.notification(), 13);
     }
+    // A name longer than the recorder takes is emptied without a word.
+    card.writeSettings("[UserData]\r\nUserName= ABCDEFGHIJKLMNOP ;\r\n");
+    {
+        DevicePanel d(card);
+        EXPECT_EQ(d.page().driverNameEdit()->text(), QString());
+        EXPECT_EQ(d.notification(), 0);
+    }
     card.writeSettings("[UserData]\r\nUserName= AB_12 ;\r\n");
     DevicePanel d(card);
     EXPECT_EQ(d.page().driverNameEdit()->text(), QStringLiteral("AB_12"));

@@ -196,8 +196,9 @@ bool loadDeviceSettings(const fs::path& path, DeviceSettings& settings) {
 
     const IniFile ini = IniFile::readOrEmpty(path);
     if (const auto z = piece(ini, "G_Sensor", "Z_Value")) {
+        // A Z of 1.10 or more names no level the slider can show.
         settings.sensitivityLevel =
-            levelFromZ(parseRealValue(*z)).value_or(settings.sensitivityLevel);
+            std::clamp(levelFromZ(parseRealValue(*z)).value_or(settings.sensitivityLevel), 0, 5);
     } else {
         settings.sensitivityLevel = 2;
     }
@@ -270,6 +271,7 @@ void readStartupSettings(const fs::path& path, int32_t& level, int32_t& index) {
         index = utc ? indexFromUtc(parseIntValue(*utc)) : 21;
     }
     level = std::clamp(level, 0, 5);
+    index = std::clamp(index, 0, 25);
 }
 
 } // namespace kv

@@ -92,8 +92,8 @@ DeviceSaveResult saveDeviceSettings(const std::filesystem::path& path,
                                     const DeviceSettings& settings);
 
 // The start-up read of the G-sensor level and the zone index: with no file
-// both keep their values. The level always ends within 0..5; the index is
-// left as read.
+// both keep their values. The level always ends within 0..5, the index
+// within 0..25.
 void readStartupSettings(const std::filesystem::path& path, int32_t& level, int32_t& index);
 
 } // namespace kv

@@ -3,6 +3,7 @@
 #include "platform/BitmapButton.h"
 #include "recordings/MountTable.h"
 #include "ui/AlertPopupDlg.h"
+#include "ui/DeviceSettingsPage.h"
 #include "ui/PopupSkin.h"
 
 #include <QDir>
@@ -31,6 +32,8 @@ SettingPopup::SettingPopup(QWidget* owner) : Window(owner), paths_(defaults()) {
     capture_ = new BitmapButton(this, kActionId, kCaptureBitmaps[0], kCaptureBitmaps[1]);
     save_ = new BitmapButton(this, kActionId, kSaveBitmaps[0], kSaveBitmaps[1]);
     exit_ = new BitmapButton(this, kExitId, kExitBitmaps[0], kExitBitmaps[1]);
+    device_ = new DeviceSettingsPage(*this, working_, paths_.settingsFolder,
+                                     [this](int code) { showNotification(code); });
 }
 
 PathsSettings SettingPopup::defaults() {

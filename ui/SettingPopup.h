@@ -4,8 +4,8 @@
 // results and errors.
 //
 // The frame (placement, title, buttons, keys) is in SettingPopupFrame.cpp,
-// the capture and copy pages in FolderPages.cpp; the device page plugs in
-// through DevicePageHooks.
+// the capture and copy pages in FolderPages.cpp, the device page in
+// DeviceSettingsPage, which the panel owns and hands its input to.
 #pragma once
 
 #include "config/PathsText.h"
@@ -14,7 +14,6 @@
 
 #include <QPointer>
 #include <QRect>
-#include <functional>
 #include <vector>
 
 class QPainter;
@@ -23,6 +22,7 @@ namespace kv {
 
 class AlertPopupDlg;
 class CurrentFrames;
+class DeviceSettingsPage;
 namespace platform {
 class BitmapButton;
 }
@@ -38,16 +38,6 @@ public:
     // Client sizes: the capture and copy pages, and the device page.
     static constexpr QSize kFolderPageSize{250, 290};
     static constexpr QSize kDevicePageSize{596, 570};
-
-    // The device page's part in the panel; every hook may be empty. The page
-    // opens only when `prepare` is set.
-    struct DevicePageHooks {
-        std::function<void()> prepare;        // before the page is shown
-        std::function<void(QPainter&)> paint; // below the title
-        std::function<void(QPoint)> press;    // a left press below the top band
-        std::function<void()> action;         // the action button (1047)
-        std::function<void()> leave;          // close, exit or Escape, before hiding
-    };
 
     explicit SettingPopup(QWidget* owner);
     ~SettingPopup() override;
@@ -93,20 +83,25 @@ public:
     void setCurrentFrames(const CurrentFrames* frames) { frames_ = frames; }
 
     // Panels that, while visible, stop the close, action and exit buttons
-    // (and Escape) of this panel: the save panel and the password popup.
+    // (and Escape) of this panel; the device page's save panel and password
+    // popup always do.
     void addBlockingPanel(QWidget* panel);
-    void setDevicePageHooks(DevicePageHooks hooks) { device_ = std::move(hooks); }
+    DeviceSettingsPage* devicePage() const { return device_; }
 
     // The button with `id` shown on the current page (the action button has
     // one face per page); null when there is none.
     platform::BitmapButton* button(int id) const;
 
     void onCommand(int id) override;
+    intptr_t onMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
 protected:
     void paintBackBuffer() override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     // Sizes, places and fills the panel for a page and says whether it can be
@@ -136,7 +131,8 @@ private:
     PathsSettings paths_;
     const CurrentFrames* frames_ = nullptr;
     std::vector<QPointer<QWidget>> blockingPanels_;
-    DevicePageHooks device_;
+    DeviceSettingsPage* device_ = nullptr; // a child of the panel
+    int wheelRemainder_ = 0;               // wheel steps short of a whole notch
 
     platform::BitmapButton* close_ = nullptr;
     platform::BitmapButton* selectFolder_ = nullptr;

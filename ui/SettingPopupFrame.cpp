@@ -4,11 +4,13 @@
 
 #include "platform/BitmapButton.h"
 #include "platform/Skin.h"
+#include "ui/DeviceSettingsPage.h"
 #include "ui/PopupSkin.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 namespace kv {
 
@@ -38,9 +40,6 @@ bool SettingPopup::preparePage(int page) {
     if (page != CapturePage && page != CopyPage && page != DevicePage) {
         return false;
     }
-    if (page == DevicePage && !device_.prepare) {
-        return false;
-    }
     const bool device = page == DevicePage;
     const QSize size = device ? kDevicePageSize : kFolderPageSize;
     const ButtonPlaces& places = device ? kDevicePagePlaces : kFolderPagePlaces;
@@ -57,7 +56,7 @@ bool SettingPopup::preparePage(int page) {
     }
     exit_->place(places.exit.x(), places.exit.y());
     if (device) {
-        device_.prepare();
+        device_->prepare();
     }
     return true;
 }
@@ -82,6 +81,9 @@ void SettingPopup::addBlockingPanel(QWidget* panel) {
 }
 
 bool SettingPopup::blocked() const {
+    if (device_->popupsVisible()) {
+        return true;
+    }
     for (const QPointer<QWidget>& panel : blockingPanels_) {
         if (panel && panel->isVisible()) {
             return true;
@@ -91,8 +93,8 @@ bool SettingPopup::blocked() const {
 }
 
 void SettingPopup::leavePage() {
-    if (page_ == DevicePage && device_.leave) {
-        device_.leave();
+    if (page_ == DevicePage) {
+        device_->leave();
     }
     closePanel();
 }
@@ -121,8 +123,8 @@ void SettingPopup::onCommand(int id) {
             captureAction();
         } else if (page_ == CopyPage) {
             copyAction();
-        } else if (device_.action) {
-            device_.action();
+        } else {
+            device_->openSavePanel();
         }
         break;
     default:
@@ -145,8 +147,8 @@ void SettingPopup::paintBackBuffer() {
     p.fillRect(QRect(QPoint(kRuleLeft, kRuleY), QPoint(ruleRight, kRuleY + 1)), kRule);
     if (!device) {
         paintFolderPage(p);
-    } else if (device_.paint) {
-        device_.paint(p);
+    } else {
+        device_->paint(p);
     }
 }
 
@@ -168,9 +170,45 @@ void SettingPopup::mousePressEvent(QMouseEvent* event) {
     }
     if (page_ == CapturePage || page_ == CopyPage) {
         pressFolderPage(pos);
-    } else if (page_ == DevicePage && device_.press) {
-        device_.press(pos);
+    } else if (page_ == DevicePage) {
+        device_->mousePress(pos);
     }
+}
+
+void SettingPopup::mouseMoveEvent(QMouseEvent* event) {
+    if (page_ == DevicePage && device_->mouseMove(event->position().toPoint())) {
+        return;
+    }
+    Window::mouseMoveEvent(event);
+}
+
+void SettingPopup::mouseReleaseEvent(QMouseEvent* event) {
+    if (page_ == DevicePage && event->button() == Qt::LeftButton) {
+        device_->mouseRelease();
+    }
+    Window::mouseReleaseEvent(event);
+}
+
+void SettingPopup::wheelEvent(QWheelEvent* event) {
+    event->accept();
+    if (page_ != DevicePage) {
+        return;
+    }
+    // High-resolution wheels and touchpads send parts of a notch: they add up.
+    constexpr int kWheelNotch = 120;
+    wheelRemainder_ += event->angleDelta().y();
+    const int steps = wheelRemainder_ / kWheelNotch;
+    wheelRemainder_ -= steps * kWheelNotch;
+    if (steps != 0) {
+        device_->wheel(steps);
+    }
+}
+
+intptr_t SettingPopup::onMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (device_->onMessage(message, wParam, lParam)) {
+        return 1;
+    }
+    return Window::onMessage(message, wParam, lParam);
 }
 
 } // namespace kv

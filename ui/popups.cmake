@@ -4,6 +4,9 @@
 # the lowest layer that uses them.
 add_library(kvpopups STATIC
   ${CMAKE_CURRENT_LIST_DIR}/AlertPopupDlg.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DeviceSettingsPage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PasswordSetting.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SaveSettingPopup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InfoPopup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SettingPopup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SettingPopupFrame.cpp
@@ -11,4 +14,4 @@ add_library(kvpopups STATIC
   ${CMAKE_CURRENT_LIST_DIR}/VideoPopup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ViewerState.cpp)
 set_target_properties(kvpopups PROPERTIES AUTOMOC ON)
-target_link_libraries(kvpopups PUBLIC kvconfigtext kvrecordings kvplatform kvengine Qt6::Widgets)
+target_link_libraries(kvpopups PUBLIC kvconfigtext kvsettingsfile kvrecordings kvplatform kvengine Qt6::Widgets)

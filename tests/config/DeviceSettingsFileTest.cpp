@@ -211,8 +211,10 @@ INSTANTIATE_TEST_SUITE_P(
                      [](DeviceSettings& s) { s.timeZoneIndex = INT32_MAX; }},
         ReadBackCase{"SmallZKeepsTheLevel", "[G_Sensor]\r\nZ_Value= 0.49 ;\r\n",
                      [](DeviceSettings& s) { s.sensitivityLevel = 1; }},
-        ReadBackCase{"LargeZGoesBelowZero", "[G_Sensor]\r\nZ_Value= 1.10 ;\r\n",
-                     [](DeviceSettings& s) { s.sensitivityLevel = -1; }},
+        ReadBackCase{"LargeZClampedToZero", "[G_Sensor]\r\nZ_Value= 1.10 ;\r\n",
+                     [](DeviceSettings& s) { s.sensitivityLevel = 0; }},
+        ReadBackCase{"VeryLargeZClampedToZero", "[G_Sensor]\r\nZ_Value= 3.00 ;\r\n",
+                     [](DeviceSettings& s) { s.sensitivityLevel = 0; }},
         ReadBackCase{"ZWithComma", "[G_Sensor]\r\nZ_Value= 0,90 ;\r\n",
                      [](DeviceSettings& s) { s.sensitivityLevel = 1; }},
         ReadBackCase{"OnlyDelimitersAreMissing",
@@ -403,14 +405,15 @@ TEST_P(StartupRead, TakesLevelAndZone) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, StartupRead,
     testing::Values(
-        StartupCase{"NoFileKeepsButClampsTheLevel", nullptr, 9, 40, 5, 40},
-        StartupCase{"NoFileNegativeLevel", nullptr, -3, -1, 0, -1},
+        StartupCase{"NoFileKeepsButClamps", nullptr, 9, 40, 5, 25},
+        StartupCase{"NoFileNegativeLevel", nullptr, -3, -1, 0, 0},
         StartupCase{"NoKeys", "[G_Sensor]\r\n", 4, 3, 2, 21},
         StartupCase{"Both", "[G_Sensor]\r\nZ_Value= 0.50 ;\r\n[WorldClock]\r\nUTC_Time= -12 ;\r\n",
                     0, 3, 5, 0},
         StartupCase{"SmallZKeepsTheLevel", "[G_Sensor]\r\nZ_Value= 0.40 ;\r\n", 4, 3, 4, 21},
         StartupCase{"LargeZClamped", "[G_Sensor]\r\nZ_Value= 1.20 ;\r\n", 4, 3, 0, 21},
-        StartupCase{"ZoneNotClamped", "[WorldClock]\r\nUTC_Time= 20 ;\r\n", 1, 3, 2, 32}),
+        StartupCase{"ZoneClampedHigh", "[WorldClock]\r\nUTC_Time= 20 ;\r\n", 1, 3, 2, 25},
+        StartupCase{"ZoneClampedLow", "[WorldClock]\r\nUTC_Time= -13 ;\r\n", 1, 3, 2, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DeviceSettingsFile, SettingsFilePaths) {

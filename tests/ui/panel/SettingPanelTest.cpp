@@ -84,15 +84,8 @@ TEST(SettingPanel, FolderPagesOpenCentredWithTheirTitleFaceAndButtons) {
     }
 }
 
-TEST(SettingPanel, DevicePageOpensOnlyThroughItsHooks) {
+TEST(SettingPanel, DevicePageHasItsSizeButtonsAndRule) {
     SettingPopup panel(nullptr);
-    panel.openPage(SettingPopup::DevicePage);
-    EXPECT_EQ(panel.getPage(), SettingPopup::Closed);
-    EXPECT_FALSE(panel.isVisible());
-
-    int prepared = 0, painted = 0, left = 0;
-    panel.setDevicePageHooks(
-        {[&] { ++prepared; }, [&](QPainter&) { ++painted; }, {}, {}, [&] { ++left; }});
     panel.openPage(SettingPopup::DevicePage);
     ASSERT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.size(), QSize(596, 570));
@@ -102,10 +95,7 @@ TEST(SettingPanel, DevicePageOpensOnlyThroughItsHooks) {
     EXPECT_EQ(panel.button(SettingPopup::kSelectFolderId), nullptr);
     const QImage shot = test::shot(panel);
     EXPECT_EQ(shot.pixel(580, 40), qRgb(40, 108, 40));
-    EXPECT_EQ(prepared, 1);
-    EXPECT_GE(painted, 1);
     clickButton(panel, SettingPopup::kCloseId);
-    EXPECT_EQ(left, 1);
     EXPECT_EQ(panel.getPage(), SettingPopup::Closed);
 }
 

@@ -36,13 +36,14 @@ TEST(SettingPopupTest, OwnsOneNotificationPopupMadeOnFirstUse) {
 TEST(SettingPopupTest, PagesOpenOnlyWhenClosed) {
     SettingPopup panel(nullptr);
     EXPECT_EQ(panel.getPage(), SettingPopup::Closed);
-    panel.openPage(SettingPopup::DevicePage); // no device page plugged in
-    EXPECT_EQ(panel.getPage(), SettingPopup::Closed);
-    EXPECT_FALSE(panel.isVisible());
+    for (int page : {SettingPopup::CapturePage, SettingPopup::CopyPage, SettingPopup::DevicePage}) {
+        panel.openPage(page);
+        EXPECT_EQ(panel.getPage(), page);
+        EXPECT_TRUE(panel.isVisible());
+        panel.closePanel();
+    }
     panel.openPage(SettingPopup::CopyPage);
-    EXPECT_EQ(panel.getPage(), SettingPopup::CopyPage);
-    EXPECT_TRUE(panel.isVisible());
-    panel.openPage(SettingPopup::CapturePage);
+    panel.openPage(SettingPopup::DevicePage); // another page is open: nothing
     EXPECT_EQ(panel.getPage(), SettingPopup::CopyPage);
     panel.closePanel();
     EXPECT_EQ(panel.getPage(), SettingPopup::Closed);

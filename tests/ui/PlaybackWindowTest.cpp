@@ -11,6 +11,7 @@
 #include "resources/Resources.h"
 #include "tools/cardgen/CardGenerator.h"
 #include "ui/CKorvel_PCMgrDlg.h"
+#include "ui/FileOpenPopup.h"
 #include "ui/MainWindowLayout.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <unistd.h>
@@ -50,9 +52,21 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds = 15000) {
     return true;
 }
 
-std::unique_ptr<CKorvel_PCMgrDlg> mainModeWindow() {
+// The program closes as the user closes it (the close routine stops the
+// player) before the window goes, so the next test starts with a free player.
+struct CloseFirst {
+    void operator()(CKorvel_PCMgrDlg* w) const {
+        if (!w->ended()) {
+            w->onCommand(CKorvel_PCMgrDlg::IdClose);
+        }
+        delete w;
+    }
+};
+using MainWindow = std::unique_ptr<CKorvel_PCMgrDlg, CloseFirst>;
+
+MainWindow mainModeWindow() {
     EXPECT_TRUE(kv::platform::writeConfig(QString()));
-    auto w = std::make_unique<CKorvel_PCMgrDlg>();
+    MainWindow w(new CKorvel_PCMgrDlg);
     w->show();
     EXPECT_TRUE(waitFor([&] { return w->mainMode(); }));
     EXPECT_TRUE(w->engine() && w->engine()->moduleLoaded());
@@ -264,6 +278,63 @@ TEST(Wheel, SmallStepsAddUpToANotch) {
     ASSERT_TRUE(waitFor([&] { return w->lastWheelCount() != 0; }, 2000));
     EXPECT_EQ(w->lastWheelCount(), 1);
     EXPECT_EQ(w->controller().volumePos(), volume + 2);
+}
+
+TEST(Messages, WaitWhileANotificationShowsAndThoseOfAnEarlierLoadAreIgnored) {
+    kv::cardgen::CardOptions o;
+    o.outDir = scratch("messages");
+    o.normalCount = 3;
+    o.seconds = 30;
+    o.fps = 10;
+    o.width = 320;
+    o.height = 240;
+    o.broken = {kv::cardgen::Broken::Front1024};
+    const kv::cardgen::Card card = kv::cardgen::generateCard(o);
+    const std::string refused = card.recordings[0].front.string();
+    const std::string first = card.recordings[1].front.string();
+    const std::string second = card.recordings[2].front.string();
+    auto w = mainModeWindow();
+    kv::PlaybackController& c = w->controller();
+
+    // A play request of the file open panel, queued while a refused load
+    // shows its notification, plays once the notification has gone.
+    w->fileOpenPanel()->setCardFolder(card.root.string() + "/");
+    w->fileOpenPanel()->rebuild(false);
+    const std::vector<std::string>& entries = w->fileOpenPanel()->currentEntries();
+    const auto at = std::find_if(entries.begin(), entries.end(), [&](const std::string& e) {
+        return fs::path(e).filename() == fs::path(first).filename();
+    });
+    ASSERT_NE(at, entries.end());
+    kv::platform::postMessage(w.get(), kv::WM_PLAY_NEXT, uintptr_t(at - entries.begin()), 0);
+    c.playFromPanel(refused);
+    EXPECT_FALSE(c.loaded()) << "nothing ran inside the refused load";
+    ASSERT_TRUE(waitFor([&] { return c.loaded(); }));
+    EXPECT_EQ(fs::path(c.currentPath()).filename(), fs::path(first).filename());
+
+    // The end of a recording, queued before a stop, starts nothing.
+    ASSERT_TRUE(waitFor([&] { return w->engine()->current()->StateId() == 1; }));
+    const int playing = c.playlist().playing();
+    kv::platform::postMessage(w.get(), kv::WM_PLAY_NEXT, 0, 1);
+    w->onCommand(CKorvel_PCMgrDlg::IdStop);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(c.loaded());
+    EXPECT_EQ(c.playlist().playing(), playing);
+    // The player reports the stop before the next load.
+    ASSERT_TRUE(waitFor([&] { return w->engine()->current()->StateId() == 3; }));
+
+    // Nor does one queued before a new load; one of the current load does.
+    c.playFromPanel(first);
+    ASSERT_TRUE(waitFor([&] { return w->engine()->current()->StateId() == 1; }))
+        << "engine state " << w->engine()->current()->StateId() << " loaded " << c.loaded();
+    kv::platform::postMessage(w.get(), kv::WM_PLAY_NEXT, 0, 1);
+    c.playFromPanel(second);
+    ASSERT_TRUE(c.loaded());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c.currentPath(), second);
+    ASSERT_TRUE(waitFor([&] { return w->engine()->current()->StateId() == 1; }));
+    kv::platform::postMessage(w.get(), kv::WM_PLAY_NEXT, 0, 1);
+    QCoreApplication::processEvents();
+    EXPECT_NE(c.currentPath(), second) << "the end of the playing recording moves on";
 }
 
 TEST(Skin, HoverLabelsShowWholeAndTheSelectedRowReads) {

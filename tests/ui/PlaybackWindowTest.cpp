@@ -175,6 +175,8 @@ TEST(VideoAreas, RearComesBackAfterAFrontOnlyRecordingAndStop) {
     play(*w, card.recordings[0].front);
     ASSERT_TRUE(picturesMove(*w, kFrontArea));
     w->onCommand(CKorvel_PCMgrDlg::IdStop);
+    ASSERT_TRUE(waitFor([&] { return w->engine()->current()->StateId() == 3; }))
+        << "the player reports the stop";
     play(*w, card.recordings[1].front);
     EXPECT_TRUE(picturesMove(*w, kRearArea)) << "the rear area stays black";
     QWidget* rear = videoWindow(*w, kv::kRearChannel);

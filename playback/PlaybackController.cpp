@@ -42,6 +42,7 @@ void PlaybackController::loadSelected() {
         return;
     }
     loadBusy_ = true;
+    newLoadGeneration();
     // A popup left in full screen goes back to its window for the new recording.
     for (int channel : {kFrontChannel, kRearChannel}) {
         if (view_.videoPopupFullScreen(channel)) {
@@ -71,6 +72,9 @@ void PlaybackController::loadSelected() {
             view_.closeWindow(OwnedWindow::RearVideoPopup);
         }
         setVideoArea(1, kRearHiddenArea);
+        // While no recording plays (after a stop) the rectangle is only stored:
+        // the refresh moves the rear window now.
+        engine_.current()->RefreshVideo(kRearChannel);
         view_.setChannelsAvailable(1);
     }
 
@@ -92,14 +96,16 @@ void PlaybackController::loadSelected() {
         }
         if (rearReattach_) {
             setVideoArea(1, kRearVideoArea);
+            engine_.current()->RefreshVideo(kRearChannel);
             rearReattach_ = false;
         }
+        view_.setVideoShown(true);
         applyVolume();
         applySpeed();
         applyOnTick_ = true;
         reapplySpeed_ = false;
         loaded_ = true;
-        ++loadGeneration_;
+        paused_ = false;
     }
     scrollThumb_ = playlist_.thumb(false);
     refreshPanels();
@@ -115,6 +121,7 @@ void PlaybackController::stop() {
     if (!loaded_) {
         return;
     }
+    newLoadGeneration();
     view_.playSound(kClickSound, false);
     if (speedStep_ != kNormalSpeedStep) {
         speedPos_ = kNormalSpeedPos;
@@ -137,6 +144,7 @@ void PlaybackController::clear() {
         engine_.current()->Yield();
         engine_.clearWholeSeconds();
     }
+    newLoadGeneration();
     playlist_.clear();
     eraseVideoAreas();
     timelinePos_ = 0;
@@ -177,8 +185,35 @@ void PlaybackController::pauseCommand() {
 }
 
 void PlaybackController::pause() {
-    engine_.current()->Pause();
+    if (engine_.current()->Pause() == 0) {
+        paused_ = !paused_;
+    }
     engine_.current()->Yield();
+}
+
+void PlaybackController::holdTimeline() {
+    if (!loaded_ || timelineHeld_) {
+        return;
+    }
+    timelineHeld_ = true;
+    resumeAfterTimeline_ = !paused_;
+    if (resumeAfterTimeline_) {
+        pause();
+    }
+}
+
+void PlaybackController::releaseTimeline() {
+    if (!timelineHeld_) {
+        return;
+    }
+    timelineHeld_ = false;
+    if (!loaded_) {
+        return;
+    }
+    seekToTimeline();
+    if (resumeAfterTimeline_ && paused_) {
+        pause();
+    }
 }
 
 void PlaybackController::sendTabKey() {
@@ -253,7 +288,15 @@ void PlaybackController::refreshPanels() {
     }
 }
 
+void PlaybackController::newLoadGeneration() {
+    ++loadGeneration_;
+    timelineHeld_ = false;
+    paused_ = false;
+    view_.markLoad(loadGeneration_);
+}
+
 void PlaybackController::eraseVideoAreas() {
+    view_.setVideoShown(false);
     view_.eraseArea(ScreenArea::FrontVideo);
     view_.eraseArea(ScreenArea::RearVideo);
 }
@@ -304,22 +347,28 @@ void PlaybackController::popupShown(int channel) {
 }
 
 void PlaybackController::videoPopupClosed(int channel) {
+    // The popup flag is cleared before the refresh: the module reads the popup
+    // layout on its own thread when asked to refresh, and a flag still set then
+    // would move the video window back into the hidden popup for good.
     if (channel == kFrontChannel) {
-        setVideoArea(0, kFrontVideoArea);
-        engine_.current()->RefreshVideo(kFrontChannel);
         frontInPopup_ = false;
         engine_.setFrontPopupShown(false);
+        setVideoArea(0, kFrontVideoArea);
+        engine_.current()->RefreshVideo(kFrontChannel);
     } else if (channel == kRearChannel) {
-        setVideoArea(1, rearPresent() ? kRearVideoArea : kRearHiddenHandBackArea);
-        engine_.current()->RefreshVideo(kRearChannel);
         rearInPopup_ = false;
         engine_.setRearPopupShown(false);
+        setVideoArea(1, rearPresent() ? kRearVideoArea : kRearHiddenHandBackArea);
+        engine_.current()->RefreshVideo(kRearChannel);
     }
 }
 
 // --- Failure and close --------------------------------------------------------------
 
 void PlaybackController::playerFailed() {
+    if (view_.ended()) {
+        return;
+    }
     view_.showNotification(kNotePlayerFailed);
     closeRoutine();
 }

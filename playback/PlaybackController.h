@@ -50,8 +50,14 @@ public:
     void next();
     // The pause button: a click and pause/resume, while a recording is loaded.
     void pauseCommand();
-    // Pause/resume without a sound (the timeline knob and track).
+    // Pause/resume without a sound (the video popups' Space key).
     void pause();
+    bool paused() const { return paused_; }
+    // The timeline knob or track is pressed: the picture holds until the
+    // release, which seeks to the timeline position and restores the play or
+    // pause state from before the press.
+    void holdTimeline();
+    void releaseTimeline();
     void sendTabKey();
     // A recording ended: the next entry, or the first after the last.
     void playNextAfterEnd();
@@ -97,8 +103,16 @@ public:
     // --- State ----------------------------------------------------------------------
     bool loaded() const { return loaded_; }
     const std::string& currentPath() const { return currentPath_; }
-    // Counts the loads that started playing.
+    // Counts the changes of what is loaded: every load, stop and clear. The
+    // engine's messages carry no load of their own; the view queues a mark with
+    // the new number behind them (PlaybackView::markLoad), and a message
+    // taken from the queue before the current mark belongs to an earlier load.
     uint64_t loadGeneration() const { return loadGeneration_; }
+    // The view took the mark of load `generation` from its queue.
+    void loadMarkReached(uint64_t generation) { markReached_ = generation; }
+    // An engine message (telemetry sample, end of a recording) taken from the
+    // queue now belongs to the current load.
+    bool engineMessageCurrent() const { return loaded_ && markReached_ == loadGeneration_; }
     // The telemetry readout of the loaded recording.
     ShownPosition& shownPosition() { return shownPosition_; }
     GHistory& gHistory() { return gHistory_; }
@@ -114,6 +128,7 @@ private:
     void popupShown(int channel);
     void refreshPanels();
     void eraseVideoAreas();
+    void newLoadGeneration();
 
     MVOXAdap& engine_;
     PlaybackView& view_;
@@ -127,6 +142,10 @@ private:
     bool applyOnTick_ = true;
     bool reapplySpeed_ = false;
     uint64_t loadGeneration_ = 0;
+    uint64_t markReached_ = 0;
+    bool paused_ = false;
+    bool timelineHeld_ = false;
+    bool resumeAfterTimeline_ = false;
 
     int timelinePos_ = 0;
     int speedPos_ = kNormalSpeedPos;

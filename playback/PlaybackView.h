@@ -5,6 +5,8 @@
 #include "common/SoundIds.h"
 #include "engine/ModuleInterface.h"
 
+#include <cstdint>
+
 namespace kv {
 
 // Areas of the main window that the controller has repainted.
@@ -48,6 +50,13 @@ public:
     virtual void showNotification(int code) = 0;
     // Plays a sound; `wait`: returns when it has finished.
     virtual void playSound(int sound, bool wait) = 0;
+    // The player's video windows show their pictures, or are hidden so that
+    // both video areas show black (nothing is playing).
+    virtual void setVideoShown(bool shown) = 0;
+    // Queues a mark for load `generation` behind the engine's messages waiting
+    // for the window; taking it from the queue calls the controller's
+    // loadMarkReached.
+    virtual void markLoad(uint64_t generation) = 0;
     // The loaded recording has one (front) or two channels.
     virtual void setChannelsAvailable(int channels) = 0;
 

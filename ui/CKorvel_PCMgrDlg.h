@@ -12,6 +12,7 @@
 #include "platform/Window.h"
 #include "playback/PlaybackController.h"
 #include "playback/PlaybackView.h"
+#include "playback/WheelNotches.h"
 #include "recordings/FrameCapture.h"
 #include "telemetry/Readout.h"
 #include "telemetry/RmcDecoder.h"
@@ -64,6 +65,8 @@ public:
     static constexpr int kStartWidth = 440;
     static constexpr int kStartHeight = 238;
     static constexpr int kWheelTimer = 110;
+    // The window's own message: the playback controller's load mark (wParam).
+    static constexpr uint32_t kLoadMarkMessage = 0x8F0;
 
     CKorvel_PCMgrDlg();
     ~CKorvel_PCMgrDlg() override;
@@ -150,6 +153,8 @@ private:
     void showNotification(int code) override;
     void playSound(int sound, bool wait) override;
     void setChannelsAvailable(int channels) override;
+    void setVideoShown(bool shown) override;
+    void markLoad(uint64_t generation) override;
     void openVideoPopup(int channel) override;
     void showVideoPopupWindowed(int channel) override;
     ScreenSize showVideoPopupFullScreen(int channel) override;
@@ -203,10 +208,21 @@ private:
     RmcDecoder rmc_;
     bool mapFix_ = false;
 
+    WheelNotches wheelNotches_;
     int wheelAccumulator_ = 0;
     QPoint wheelPos_;
     int lastWheelCount_ = 0;
     QPoint lastWheelPos_;
+
+    // While a notification is shown, messages wait here and are queued again
+    // afterwards, in their order: nothing runs inside the step that notifies.
+    struct HeldMessage {
+        uint32_t message;
+        uintptr_t wParam;
+        intptr_t lParam;
+    };
+    int notifying_ = 0;
+    std::vector<HeldMessage> heldMessages_;
 
     bool ended_ = false;
     QEventLoop* loop_ = nullptr;

@@ -220,18 +220,18 @@ bool CKorvel_PCMgrDlg::filterKey(QKeyEvent* event) {
 }
 
 void CKorvel_PCMgrDlg::countWheelNotch(QWheelEvent* event) {
-    const int delta = event->angleDelta().y();
-    if (delta != 120 && delta != -120) {
+    const int notches = wheelNotches_.add(event->angleDelta().y());
+    if (notches == 0) {
         return;
     }
-    wheelAccumulator_ += delta > 0 ? 1 : -1;
+    wheelAccumulator_ += notches;
     wheelPos_ = mapFromGlobal(event->globalPosition().toPoint());
     setTimer(kWheelTimer, 100);
 }
 
 void CKorvel_PCMgrDlg::onTimer(int id) {
-    if (id != kWheelTimer) {
-        return;
+    if (id != kWheelTimer || notifying_ > 0) {
+        return; // during a notification the timer fires again afterwards
     }
     killTimer(kWheelTimer);
     const int count = wheelAccumulator_;
@@ -265,7 +265,14 @@ intptr_t CKorvel_PCMgrDlg::onMessage(uint32_t message, uintptr_t wParam, intptr_
         // The window is being destroyed: the engine's last messages change nothing.
         return message == WM_VIDEO_POPUP_CLOSED ? 0 : 1;
     }
+    if (notifying_ > 0 && message != WM_VIDEO_POPUP_CLOSED) {
+        heldMessages_.push_back({message, wParam, lParam});
+        return 1;
+    }
     switch (message) {
+    case kLoadMarkMessage:
+        controller_->loadMarkReached(uint64_t(wParam));
+        return 1;
     case WM_VIDEO_POPUP:
         controller_->showVideoPopup(int(wParam));
         return 1;
@@ -281,7 +288,9 @@ intptr_t CKorvel_PCMgrDlg::onMessage(uint32_t message, uintptr_t wParam, intptr_
         playNext(wParam, lParam);
         return 1;
     case WM_TELEMETRY_SAMPLE:
-        onTelemetrySample(uint32_t(wParam));
+        if (controller_->engineMessageCurrent()) {
+            onTelemetrySample(uint32_t(wParam));
+        }
         return 1;
     case WM_ADD_TO_PLAYLIST:
         addFromPanel(int(wParam));

@@ -22,7 +22,10 @@ QRect knob(int left, int width) {
 
 void CKorvel_PCMgrDlg::playNext(uintptr_t wParam, intptr_t lParam) {
     if (lParam == 1) {
-        controller_->playNextAfterEnd();
+        // The end of a recording that was stopped or replaced meanwhile starts nothing.
+        if (controller_->engineMessageCurrent()) {
+            controller_->playNextAfterEnd();
+        }
         return;
     }
     if (const std::optional<std::string> path = fileOpenEntry(int(wParam))) {
@@ -57,17 +60,18 @@ void CKorvel_PCMgrDlg::drawPlaylist(QPainter& p) {
         const int index = playlist.page() * PlaylistModel::kRowsPerPage + r;
         const int b = PlaylistModel::kFirstRowY + PlaylistModel::kRowHeight * (r + 1);
         const QRect row(QPoint(604, b - 22), QPoint(970, b - 1));
-        bool filled = true;
+        // Dark text on the bright playing row, light text on the dark selected row.
+        QColor text(150, 150, 150);
         if (index == playlist.playing()) {
             p.fillRect(row, QColor(170, 255, 75));
+            text = Qt::black;
         } else if (index == playlist.selected()) {
             p.fillRect(row, QColor(64, 100, 64));
-        } else {
-            filled = false;
+            text = QColor(240, 240, 240);
         }
         const std::string& path = playlist.entry(index);
         p.drawImage(618, b - 18, skin_[isEventRecording(path) ? 196 : 195]);
-        p.setPen(filled ? QColor(Qt::black) : QColor(150, 150, 150));
+        p.setPen(text);
         platform::drawTextAt(p, 652, b - 21, QString::fromStdString(dateLabel(path)));
         platform::drawTextAt(p, 740, b - 21,
                              QString::fromStdString(std::string(displayName(path))));
@@ -149,7 +153,7 @@ void CKorvel_PCMgrDlg::mousePressEvent(QMouseEvent* event) {
         if (!c.loaded()) {
             return;
         }
-        c.pause();
+        c.holdTimeline();
         capture(0);
     } else if (knob(c.speedPos() + 634, 23).contains(at)) {
         if (!c.loaded()) {
@@ -175,10 +179,12 @@ void CKorvel_PCMgrDlg::mousePressEvent(QMouseEvent* event) {
         c.playlistMoved(false);
         return;
     } else if (layout::kTimelineTrack.contains(at) && c.loaded()) {
-        c.pause();
+        // Like a press on the knob: it jumps here and can be dragged on.
+        c.holdTimeline();
         c.setTimelinePos(std::clamp(x - 52, 0, kTimelineLastClickStep));
         c.seekToTimeline();
         eraseArea(layout::kTimelinePanel);
+        capture(0);
     } else if (layout::kSpeedTrack.contains(at) && c.loaded()) {
         c.setSpeedPos(std::clamp(x - 645, 0, kSpeedPosMax));
         c.applySpeed();
@@ -237,8 +243,8 @@ void CKorvel_PCMgrDlg::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     releaseMouse();
-    if (dragTarget_ == 0 && controller_->loaded()) {
-        controller_->seekToTimeline();
+    if (dragTarget_ == 0) {
+        controller_->releaseTimeline();
     } else if (dragTarget_ == 1 && controller_->loaded()) {
         controller_->applySpeed();
     }
@@ -249,7 +255,8 @@ void CKorvel_PCMgrDlg::mouseDoubleClickEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     const auto entry = controller_->playlist().entryAtRow(at.y());
     if (!mainMode_ || !entry || !layout::kPlaylistRows.contains(at)) {
-        platform::Window::mouseDoubleClickEvent(event);
+        // Only the rows take a double click; elsewhere it is not a second press.
+        event->accept();
         return;
     }
     platform::Sounds::playSync(kClickSound);

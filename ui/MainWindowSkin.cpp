@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStandardPaths>
@@ -72,6 +73,10 @@ const HoverSpec kHoverLabels[] = {
     {CKorvel_PCMgrDlg::IdInfo, " Information", QColor(169, 200, 255)},
     {CKorvel_PCMgrDlg::IdSetting, "        Setting", QColor(255, 200, 169)},
 };
+
+constexpr int kHoverTextX = 600;
+constexpr int kSmallestHoverPixels = 12;
+constexpr int kHoverMargin = 3; // room for the last letter's smoothed edge
 
 // The compass rose around the needle, restored before the needle is drawn
 // so that an old needle never stays behind.
@@ -327,10 +332,19 @@ void CKorvel_PCMgrDlg::updateHoverLabel(QPoint globalPos) {
     restore(layout::kHoverLabel);
     if (hovered) {
         QPainter p(&backBuffer());
-        p.setFont(titleFont_);
+        const QString text = QString::fromLatin1(hovered->text);
+        // The label ends before the buttons beside it: a text too wide for the
+        // area is drawn in a smaller size of the title font, never cut.
+        QFont font = titleFont_;
+        const int room = layout::kHoverLabel.right() - kHoverTextX - kHoverMargin;
+        while (font.pixelSize() > kSmallestHoverPixels &&
+               QFontMetrics(font).horizontalAdvance(text) > room) {
+            font.setPixelSize(font.pixelSize() - 1);
+        }
+        p.setFont(font);
         p.setPen(hovered->colour);
         p.setClipRect(layout::kHoverLabel); // never under the buttons beside it
-        platform::drawTextAt(p, 600, 52, QString::fromLatin1(hovered->text));
+        platform::drawTextAt(p, kHoverTextX, layout::kHoverLabel.top(), text);
     }
     hoverLabel_ = label;
     update(layout::kHoverLabel);

@@ -2,6 +2,7 @@
 // notifications, sounds and the video popups.
 #include "ui/CKorvel_PCMgrDlg.h"
 
+#include "platform/Messages.h"
 #include "platform/Skin.h"
 #include "platform/Sounds.h"
 #include "ui/InfoPopup.h"
@@ -56,7 +57,15 @@ void CKorvel_PCMgrDlg::eraseArea(const QRect& area) {
 }
 
 void CKorvel_PCMgrDlg::showNotification(int code) {
+    ++notifying_;
     settingPanel_->showNotification(code);
+    if (--notifying_ == 0) {
+        std::vector<HeldMessage> held;
+        held.swap(heldMessages_);
+        for (const HeldMessage& m : held) {
+            platform::postMessage(this, m.message, m.wParam, m.lParam);
+        }
+    }
 }
 
 void CKorvel_PCMgrDlg::playSound(int sound, bool wait) {
@@ -65,6 +74,18 @@ void CKorvel_PCMgrDlg::playSound(int sound, bool wait) {
     } else {
         platform::Sounds::playAsync(sound);
     }
+}
+
+void CKorvel_PCMgrDlg::setVideoShown(bool shown) {
+    for (WindowHandle handle : {engine_->frontVideoWindow(), engine_->rearVideoWindow()}) {
+        if (auto* window = static_cast<QWidget*>(handle)) {
+            window->setVisible(shown);
+        }
+    }
+}
+
+void CKorvel_PCMgrDlg::markLoad(uint64_t generation) {
+    platform::postMessage(this, kLoadMarkMessage, uintptr_t(generation), 0);
 }
 
 void CKorvel_PCMgrDlg::setChannelsAvailable(int channels) {
@@ -77,6 +98,7 @@ void CKorvel_PCMgrDlg::openVideoPopup(int channel) {
         popup = channel == kFrontChannel ? static_cast<VideoPopup*>(new VideoPopupLeft(this))
                                          : static_cast<VideoPopup*>(new VideoPopupRight(this));
     }
+    popup->setPauseHandler([this] { controller_->pause(); });
     fullScreenFlag(channel) = false;
     popup->place(windowPlacement_, engine_.get());
     popup->setVisible(true);

@@ -159,7 +159,9 @@ void VideoPopup::keyPressEvent(QKeyEvent* event) {
         closeCommand();
         break;
     case Qt::Key_Space:
-        if (MVOXState* s = state()) {
+        if (pauseHandler_) {
+            pauseHandler_();
+        } else if (MVOXState* s = state()) {
             s->Pause();
             s->Yield();
         }

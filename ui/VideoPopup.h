@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <functional>
 
 namespace kv {
 
@@ -53,6 +54,8 @@ public:
     QPoint normalPosition() const { return normal_; }
     const VideoPopupTraits& traits() const { return traits_; }
     platform::BitmapButton* closeButton() const { return close_; }
+    // What the Space key does: the owner pauses and resumes playback.
+    void setPauseHandler(std::function<void()> handler) { pauseHandler_ = std::move(handler); }
 
     void onCommand(int id) override;
 
@@ -71,6 +74,7 @@ private:
     QImage frame_; // the windowed picture, drawn once
     QPoint normal_;
     MVOXAdap* engine_ = nullptr;
+    std::function<void()> pauseHandler_;
     platform::BitmapButton* close_;
 };
 

@@ -74,6 +74,8 @@ public:
     Strings log;
     int channels = 0;
     int lastNote = 0;
+    bool videoShown = true;
+    std::vector<uint64_t> marks;
 
     void eraseArea(ScreenArea area) override {
         log.push_back(std::string("erase ") + areaName(area));
@@ -86,6 +88,8 @@ public:
         log.push_back("sound " + std::to_string(sound) + (wait ? " wait" : ""));
     }
     void setChannelsAvailable(int count) override { channels = count; }
+    void setVideoShown(bool shown) override { videoShown = shown; }
+    void markLoad(uint64_t generation) override { marks.push_back(generation); }
     void openVideoPopup(int channel) override {
         popups_[channel] = {true, false};
         log.push_back("popup " + std::to_string(channel) + " open");
@@ -260,7 +264,9 @@ TEST_F(Controller, LoadsFollowTheFrontAndRearSizeRules) {
         }
         EXPECT_FALSE(view_.ended());
     }
-    EXPECT_EQ(controller_->loadGeneration(), 4u);
+    // Every load counts, and so does the stop that the first refused load makes.
+    EXPECT_EQ(controller_->loadGeneration(), 7u);
+    EXPECT_EQ(view_.marks.size(), 7u);
 }
 
 TEST_F(Controller, StopResetsTheSpeedAndStopsTheEngine) {
@@ -410,6 +416,66 @@ TEST_F(Controller, APlayerFailureNotifiesAndCloses) {
     EXPECT_EQ(view_.lastNote, kv::kNotePlayerFailed);
     EXPECT_TRUE(view_.ended());
     kv::setPlayerFailed(false);
+}
+
+TEST_F(Controller, StopClearAndRefusedLoadsHideTheVideoWindows) {
+    loadAndPlay(front_);
+    EXPECT_TRUE(view_.videoShown);
+    controller_->stop();
+    EXPECT_FALSE(view_.videoShown);
+    loadAndPlay(front_);
+    EXPECT_TRUE(view_.videoShown);
+    controller_->playlist().select(controller_->playlist().add(pair(1, 1024, 4000)));
+    controller_->loadSelected();
+    EXPECT_EQ(view_.lastNote, kv::kNoteFileNotFound);
+    EXPECT_FALSE(view_.videoShown);
+    loadAndPlay(front_);
+    controller_->clear();
+    EXPECT_FALSE(view_.videoShown);
+}
+
+TEST_F(Controller, EngineMessagesOfAnEarlierLoadAreNotCurrent) {
+    loadAndPlay(front_);
+    EXPECT_FALSE(controller_->engineMessageCurrent()) << "the load's mark is still queued";
+    const uint64_t first = view_.marks.back();
+    controller_->loadMarkReached(first);
+    EXPECT_TRUE(controller_->engineMessageCurrent());
+
+    controller_->stop();
+    EXPECT_FALSE(controller_->engineMessageCurrent()) << "queued before the stop's mark";
+    controller_->loadMarkReached(view_.marks.back());
+    EXPECT_FALSE(controller_->engineMessageCurrent()) << "nothing is loaded";
+
+    loadAndPlay(pair(1, 8000, 4000));
+    controller_->loadMarkReached(first);
+    EXPECT_FALSE(controller_->engineMessageCurrent());
+    controller_->loadMarkReached(view_.marks.back());
+    EXPECT_TRUE(controller_->engineMessageCurrent());
+}
+
+TEST_F(Controller, TimelineReleaseRestoresPlayOrPause) {
+    auto pauses = [&] {
+        const Strings sent = module_->commands();
+        return std::count(sent.begin(), sent.end(), std::string("pause"));
+    };
+    loadAndPlay(front_);
+    for (bool pausedBefore : {false, true}) {
+        SCOPED_TRACE(pausedBefore);
+        if (controller_->paused() != pausedBefore) {
+            controller_->pauseCommand();
+        }
+        ASSERT_EQ(controller_->paused(), pausedBefore);
+        const auto before = pauses();
+        controller_->holdTimeline();
+        EXPECT_TRUE(controller_->paused()) << "the picture holds while the knob moves";
+        controller_->setTimelinePos(100);
+        controller_->releaseTimeline();
+        EXPECT_EQ(controller_->paused(), pausedBefore);
+        EXPECT_EQ(pauses() - before, pausedBefore ? 0 : 2);
+    }
+    // A new load plays, whatever the state before.
+    loadAndPlay(pair(1, 8000, 4000));
+    EXPECT_FALSE(controller_->paused());
 }
 
 } // namespace

@@ -6,9 +6,11 @@
 #include "platform/ConfigStore.h"
 #include "tests/reliability/KillDuringSave.h"
 
+#include <QSettings>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <random>
 
 namespace {
@@ -52,6 +54,30 @@ TEST(ConfigStoreKill, AlwaysAWholeTextAndNoTemporaryAfterTheNextSave) {
     EXPECT_EQ(kv::platform::readConfig().toStdString(), configurationText("last"));
     RecordProperty("KillsWithATemporaryLeft", report.temporariesSeen);
     fs::remove_all(folder);
+}
+
+// The deterministic half of the kill test: a temporary left by a killed
+// writer goes with the next save; a file someone named alike stays.
+TEST(ConfigStoreKill, TheNextSaveRemovesLeftTemporariesOnly) {
+    ASSERT_TRUE(kv::platform::writeConfig(QStringLiteral("first")));
+    // The store's own file: QSettings keeps the folder it found first.
+    const fs::path file = QSettings(QSettings::NativeFormat, QSettings::UserScope,
+                                    QStringLiteral("Brontel"), QStringLiteral("Pellumo"))
+                              .fileName()
+                              .toStdString();
+    const std::vector<std::string> names = {"Pellumo.conf.aB3xQz", "Pellumo.conf.backup",
+                                            "Pellumo.conf.old"};
+    for (const std::string& name : names) {
+        std::ofstream(file.parent_path() / name) << "x";
+    }
+    ASSERT_TRUE(kv::platform::writeConfig(QStringLiteral("second")));
+    EXPECT_FALSE(fs::exists(file.parent_path() / names[0]));
+    EXPECT_TRUE(fs::exists(file.parent_path() / names[1]));
+    EXPECT_TRUE(fs::exists(file.parent_path() / names[2]));
+    EXPECT_EQ(kv::platform::readConfig(), QStringLiteral("second"));
+    for (const std::string& name : names) {
+        fs::remove(file.parent_path() / name);
+    }
 }
 
 } // namespace

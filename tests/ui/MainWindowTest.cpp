@@ -36,13 +36,8 @@ using kv::CKorvel_PCMgrDlg;
 
 namespace {
 
-fs::path scratch(const std::string& name) {
-    const fs::path p =
-        fs::temp_directory_path() / ("kv-ui-test-" + std::to_string(getpid())) / name;
-    fs::remove_all(p);
-    fs::create_directories(p);
-    return p;
-}
+using kv::test::scratch;
+using kv::test::waitFor;
 
 // Options for a small generated card in a scratch folder of its own.
 kv::cardgen::CardOptions cardOptions(const std::string& name, int normal, int seconds, int fps) {
@@ -52,19 +47,6 @@ kv::cardgen::CardOptions cardOptions(const std::string& name, int normal, int se
     o.seconds = seconds;
     o.fps = fps;
     return o;
-}
-
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > milliseconds) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QTest::qWait(5);
-    }
-    return true;
 }
 
 // The stored configuration the next main window starts from (empty: a first run).
@@ -657,8 +639,5 @@ TEST(ModuleInstallation, UnwritableLocationEndsStartUpWithOneMessageBox) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const fs::path scratchRoot = scratch("env").parent_path();
-    const int result = kv::test::runViewerTests(argc, argv, scratchRoot / "env", KV_MODULE_FILE);
-    fs::remove_all(scratchRoot);
-    return result;
+    return kv::test::runViewerTests(argc, argv, KV_MODULE_FILE);
 }

@@ -32,26 +32,8 @@ using kv::CKorvel_PCMgrDlg;
 
 namespace {
 
-fs::path scratch(const std::string& name) {
-    const fs::path p =
-        fs::temp_directory_path() / ("kv-playback-window-" + std::to_string(getpid())) / name;
-    fs::remove_all(p);
-    fs::create_directories(p);
-    return p;
-}
-
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 15000) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > milliseconds) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QTest::qWait(5);
-    }
-    return true;
-}
+using kv::test::scratch;
+using kv::test::waitFor;
 
 // The program closes as the user closes it (the close routine stops the
 // player) before the window goes, so the next test starts with a free player.
@@ -379,8 +361,5 @@ TEST(Skin, HoverLabelsShowWholeAndTheSelectedRowReads) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const fs::path scratchRoot = scratch("env").parent_path();
-    const int result = kv::test::runViewerTests(argc, argv, scratchRoot / "env", KV_MODULE_FILE);
-    fs::remove_all(scratchRoot);
-    return result;
+    return kv::test::runViewerTests(argc, argv, KV_MODULE_FILE);
 }

@@ -35,13 +35,8 @@ using kv::CKorvel_PCMgrDlg;
 
 namespace {
 
-fs::path scratch(const std::string& name) {
-    const fs::path p =
-        fs::temp_directory_path() / ("kv-print-test-" + std::to_string(getpid())) / name;
-    fs::remove_all(p);
-    fs::create_directories(p);
-    return p;
-}
+using kv::test::scratch;
+using kv::test::waitFor;
 
 kv::cardgen::Card smallCard(const std::string& name, int normal, int event) {
     kv::cardgen::CardOptions o;
@@ -51,19 +46,6 @@ kv::cardgen::Card smallCard(const std::string& name, int normal, int event) {
     o.seconds = 4;
     o.fps = 10;
     return kv::cardgen::generateCard(o);
-}
-
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > milliseconds) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QTest::qWait(5);
-    }
-    return true;
 }
 
 std::unique_ptr<CKorvel_PCMgrDlg> mainModeWindow() {
@@ -389,8 +371,5 @@ TEST(Dropping, RecordingsAreAddedAndAnythingElseIsRefused) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const fs::path scratchRoot = scratch("env").parent_path();
-    const int result = kv::test::runViewerTests(argc, argv, scratchRoot / "env", KV_MODULE_FILE);
-    fs::remove_all(scratchRoot);
-    return result;
+    return kv::test::runViewerTests(argc, argv, KV_MODULE_FILE);
 }

@@ -6,19 +6,44 @@
 #include "resources/Resources.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace kv::test {
 
 namespace fs = std::filesystem;
 
-int runViewerTests(int argc, char** argv, const fs::path& root, const char* moduleFile,
-                   ViewerTestOptions options) {
-    fs::remove_all(root);
-    fs::create_directories(root);
+fs::path scratchRoot() {
+    return fs::temp_directory_path() / ("kv-window-test-" + std::to_string(::getpid()));
+}
+
+fs::path scratch(const std::string& name) {
+    const fs::path p = scratchRoot() / name;
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p;
+}
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds) {
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > milliseconds) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+int runViewerTests(int argc, char** argv, const char* moduleFile, ViewerTestOptions options) {
+    const fs::path root = scratch("env");
     const fs::path config = root / "screen.json";
     {
         QFile f(QString::fromStdString(config.string()));
@@ -51,7 +76,7 @@ int runViewerTests(int argc, char** argv, const fs::path& root, const char* modu
             result = RUN_ALL_TESTS();
         }
     }
-    fs::remove_all(root);
+    fs::remove_all(scratchRoot());
     return result;
 }
 

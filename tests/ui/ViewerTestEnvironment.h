@@ -5,6 +5,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <string>
 
 namespace kv::test {
 
@@ -15,9 +17,18 @@ struct ViewerTestOptions {
     bool shareOpenGlContexts = false;
 };
 
-// Runs every GoogleTest test of the program in that environment, kept below
-// `root` (made anew, removed afterwards), and returns the tests' result.
-int runViewerTests(int argc, char** argv, const std::filesystem::path& root, const char* moduleFile,
-                   ViewerTestOptions options = {});
+// An empty folder `name` of this test process, below scratchRoot().
+std::filesystem::path scratch(const std::string& name);
+// The folder that holds this process's scratch folders.
+std::filesystem::path scratchRoot();
+
+// Runs the event loop until `condition` holds; false when it has not within
+// `milliseconds`.
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 30000);
+
+// Runs every GoogleTest test of the program in that environment, kept in a
+// scratch folder, and returns the tests' result. Every scratch folder is
+// removed afterwards.
+int runViewerTests(int argc, char** argv, const char* moduleFile, ViewerTestOptions options = {});
 
 } // namespace kv::test

@@ -7,6 +7,7 @@
 #include "platform/ConfigStore.h"
 #include "platform/EditBox.h"
 #include "resources/Resources.h"
+#include "tests/ui/ViewerTestEnvironment.h"
 #include "tests/ui/device/DeviceTestSupport.h"
 #include "tools/cardgen/CardGenerator.h"
 #include "ui/AlertPopupDlg.h"
@@ -26,17 +27,7 @@ namespace fs = std::filesystem;
 namespace kv {
 namespace {
 
-bool waitFor(const std::function<bool()>& condition) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > 20000) {
-            return false;
-        }
-        QTest::qWait(5);
-    }
-    return true;
-}
+using test::waitFor;
 
 // Types the two entries into the password popup that a click on the page's
 // password box opens, and confirms with OK.
@@ -105,31 +96,7 @@ TEST(ViewerPassword, SetOnTheDevicePageAndAskedForAtTheNextStart) {
 } // namespace kv
 
 int main(int argc, char** argv) {
-    // A screen of its own, a private configuration and the player module
-    // installed where the window loads it from.
-    kv::test::TempCard env;
-    const fs::path screen = env.root() / "screen.json";
-    {
-        QFile f(QString::fromStdString(screen.string()));
-        f.open(QIODevice::WriteOnly);
-        f.write(R"({"screens":[{"name":"test","x":0,"y":0,"width":1920,"height":1080,)"
-                R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
-    }
-    qputenv("QT_QPA_PLATFORM",
-            QByteArray("offscreen:configfile=") + QByteArray::fromStdString(screen.string()));
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((env.root() / "data").string()));
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((env.root() / "config").string()));
-    QApplication app(argc, argv);
-    kv::initResources();
-    kv::platform::Clock::setScale(0.0);
-    QFile module(QStringLiteral(KV_MODULE_FILE));
-    if (!module.open(QIODevice::ReadOnly) ||
-        kv::installModule(module.readAll(),
-                          QString::fromStdString(kv::paths::moduleFile().string())) ==
-            kv::InstallResult::CannotWrite) {
-        std::fprintf(stderr, "cannot install the player module for the tests\n");
-        return 1;
-    }
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    kv::test::ViewerTestOptions options;
+    options.clockScale = 0.0;
+    return kv::test::runViewerTests(argc, argv, KV_MODULE_FILE, options);
 }

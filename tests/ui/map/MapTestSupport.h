@@ -2,6 +2,8 @@
 // reading values out of the map page.
 #pragma once
 
+#include "tests/ui/ViewerTestEnvironment.h"
+
 #include "ui/WebBrowser.h"
 
 #include <QCoreApplication>
@@ -17,28 +19,10 @@
 
 namespace kvtest {
 
+using kv::test::scratch;
+using kv::test::waitFor;
+
 // An empty folder of this test process (removed with the others at the end).
-inline std::filesystem::path scratch(const std::string& name) {
-    const std::filesystem::path p =
-        std::filesystem::temp_directory_path() / ("kv-map-test-" + std::to_string(getpid())) / name;
-    std::filesystem::remove_all(p);
-    std::filesystem::create_directories(p);
-    return p;
-}
-
-inline bool waitFor(const std::function<bool()>& condition, int milliseconds = 30000) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > milliseconds) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QTest::qWait(5);
-    }
-    return true;
-}
-
 // The script's result, or an invalid value when the page gives none.
 inline QVariant evaluate(kv::CWebBrowser2* browser, const QString& script) {
     auto result = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());

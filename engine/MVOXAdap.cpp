@@ -392,10 +392,17 @@ void MVOXAdap::onModuleReport(void* data, uint32_t code) {
     case QueryReservedA:
         answer<int32_t>(data, reservedA_.load());
         break;
-    case ReportPlayerFailed:
-        setPlayerFailed(true);
-        platform_.postMessage(mainWindow_, WM_PLAYER_FAILED, 0, 0);
+    case ReportPlayerFailed: {
+        // The module runs on but cannot open the pair it was given, so nothing
+        // plays: the next pair is loaded by command. The module itself failing
+        // is an exception out of Ostrel (playerMain).
+        MVOXState* state = current_.load();
+        if (state == launched_.get() || state == playing_.get() || state == forwarding_.get()) {
+            setState(halted_.get());
+        }
+        platform_.postMessage(mainWindow_, WM_PLAYER_FAILED, kPlayerFailedRecording, 0);
         break;
+    }
     default:
         break;
     }
@@ -574,7 +581,8 @@ void MVOXAdap::playerMain(std::shared_ptr<PlayerLink> link) {
             // The record stays set: the main window ends the program on this message.
             setPlayerFailed(true);
             if (MVOXAdap* adapter = link->adapter.load()) {
-                adapter->platform_.postMessage(adapter->mainWindow_, WM_PLAYER_FAILED, 0, 0);
+                adapter->platform_.postMessage(adapter->mainWindow_, WM_PLAYER_FAILED,
+                                               kPlayerFailedModule, 0);
             }
         }
     }

@@ -122,4 +122,10 @@ enum WindowMessage : uint32_t {
     WM_PLAYER_FAILED = 0x850,
 };
 
+// wParam of WM_PLAYER_FAILED: the player module itself failed (the player
+// failed flag is set), or the module runs on but cannot open the recording
+// pair it was given (the flag stays clear).
+inline constexpr uintptr_t kPlayerFailedModule = 0;
+inline constexpr uintptr_t kPlayerFailedRecording = 1;
+
 } // namespace kv

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <sys/stat.h>
 
 namespace vidplay2 {
@@ -235,11 +236,8 @@ int Player::run(const std::string& front, const std::string& rear) {
     (void)query<int32_t>(kv::QueryChannelCount, 2);
 
     if (!createPlayer()) {
-        logLine("the player cannot be created");
         destroyPlayer();
-        report(kv::ReportPlayerFailed, nullptr);
-        report(kv::ReportExited, nullptr);
-        return 1;
+        throw std::runtime_error("the player cannot be created");
     }
     double initialVolume = std::clamp(double(volume), 0.0, kMaxVolume);
     mpv_set_property(mpv_.get(), "volume", MPV_FORMAT_DOUBLE, &initialVolume);

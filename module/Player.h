@@ -45,6 +45,7 @@ public:
     Player& operator=(const Player&) = delete;
 
     // Plays the pair until "quit" or the quit flag; returns Ostrel's result.
+    // Throws when the player itself cannot run (its core cannot be created).
     int run(const std::string& front, const std::string& rear);
 
     // A property of the running player as text (for diagnostics and tests);

@@ -324,6 +324,15 @@ void PlaybackController::playerFailed() {
     closeRoutine();
 }
 
+void PlaybackController::recordingUnplayable() {
+    eraseVideoAreas();
+    engine_.clearWholeSeconds();
+    timelinePos_ = 0;
+    loaded_ = applyOnTick_ = reapplySpeed_ = false;
+    refreshPanels();
+    view_.showNotification(kNoteUnsupportedFile);
+}
+
 void PlaybackController::closeRoutine() {
     if (view_.ended()) {
         return;

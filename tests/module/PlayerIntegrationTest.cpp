@@ -407,15 +407,22 @@ fs::path unplayableCopy(const fs::path& good) {
     return front;
 }
 
+// A pair the player cannot open is the recording's fault, not the module's:
+// the failure names the recording, the player failed flag stays clear, and
+// the running module takes the next pair.
 TEST_F(PlayerTest, PairThePlayerCannotOpenAtLaunchReportsFailure) {
     start(false);
     const fs::path front = unplayableCopy(shortPair(0).front);
     ASSERT_FALSE(front.empty());
     ASSERT_EQ(play(front, shortPair(0).rear), 0);
     ASSERT_TRUE(waitUntil([&] { return !platform_.posted(kv::WM_PLAYER_FAILED).empty(); }));
-    EXPECT_TRUE(kv::playerFailed());
-    vptest::pump(200ms);
-    EXPECT_NE(stateId(), kPlaying);
+    EXPECT_EQ(platform_.posted(kv::WM_PLAYER_FAILED)[0].wParam, kv::kPlayerFailedRecording);
+    EXPECT_FALSE(kv::playerFailed());
+    EXPECT_TRUE(waitState(kHalted));
+
+    const size_t seen = platform_.telemetry().size();
+    playAndWait(shortPair(1).front, shortPair(1).rear);
+    EXPECT_TRUE(nextSample(seen));
 }
 
 TEST_F(PlayerTest, PairThePlayerCannotOpenWhilePlayingReportsFailure) {
@@ -425,11 +432,12 @@ TEST_F(PlayerTest, PairThePlayerCannotOpenWhilePlayingReportsFailure) {
     ASSERT_FALSE(front.empty());
     ASSERT_EQ(play(front, shortPair(1).rear), 0);
     ASSERT_TRUE(waitUntil([&] { return !platform_.posted(kv::WM_PLAYER_FAILED).empty(); }));
-    EXPECT_TRUE(kv::playerFailed());
+    EXPECT_EQ(platform_.posted(kv::WM_PLAYER_FAILED)[0].wParam, kv::kPlayerFailedRecording);
+    EXPECT_FALSE(kv::playerFailed());
     EXPECT_TRUE(platform_.boxes().empty()); // not a read error
+    EXPECT_TRUE(waitState(kHalted));
 
     // The module still runs and plays the next good pair.
-    kv::setPlayerFailed(false);
     const size_t seen = platform_.telemetry().size();
     playAndWait(shortPair(2).front, shortPair(2).rear);
     EXPECT_TRUE(nextSample(seen));

@@ -30,7 +30,6 @@ inline constexpr const char* kExportCmdDirect = "cmd_direct";
 
 // Launch arguments: "mplayer" "-vo" "directx:noaccel" "-autosync" "0" front rear
 inline constexpr int kLaunchArgc = 7;
-inline constexpr int kPathBufferSize = 256;
 
 // --- Reports (module -> engine), delivered through the ReportCallback -----
 // "Slot" reports pass a pointer that receives the answer: an int32_t* for

@@ -444,6 +444,54 @@ TEST_F(PlayerTest, PairThePlayerCannotOpenWhilePlayingReportsFailure) {
     EXPECT_EQ(vptest::playerProperty("path"), shortPair(2).front.string());
 }
 
+// --- Any path -----------------------------------------------------------------------
+
+// A copy of a short pair in a folder whose name holds a double quote, or whose
+// name makes both paths 200 characters long (the load command is then far
+// beyond 255 characters).
+std::pair<fs::path, fs::path> pairInOddFolder(bool quote) {
+    const auto& pair = shortPair(0);
+    const std::string scratch = vptest::scratchDir().string();
+    std::string name = "say \"cheese\"";
+    if (!quote) {
+        const size_t around = scratch.size() + 2 + pair.front.filename().string().size();
+        name = std::string(200 - around, 'n');
+    }
+    const fs::path folder = vptest::scratchDir() / name;
+    fs::create_directories(folder);
+    const fs::path front = folder / pair.front.filename();
+    const fs::path rear = folder / pair.rear.filename();
+    fs::copy_file(pair.front, front, fs::copy_options::overwrite_existing);
+    fs::copy_file(pair.rear, rear, fs::copy_options::overwrite_existing);
+    return {front, rear};
+}
+
+class AnyPathTest : public PlayerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AnyPathTest, PlaysAtLaunchAndByLoadCommand) {
+    const auto [front, rear] = pairInOddFolder(GetParam());
+    if (!GetParam()) {
+        ASSERT_EQ(front.string().size(), 200u);
+        ASSERT_EQ(rear.string().size(), 200u);
+    }
+    start(false);
+    playAndWait(front, rear); // the launch arguments
+    EXPECT_EQ(vptest::playerProperty("path"), front.string());
+    EXPECT_TRUE(nextSample(0));
+
+    playAndWait(shortPair(1).front, shortPair(1).rear);
+    playAndWait(front, rear); // the load command
+    ASSERT_TRUE(waitUntil([&] { return vptest::playerProperty("path") == front.string(); }));
+    const size_t seen = platform_.telemetry().size();
+    EXPECT_TRUE(nextSample(seen));
+    EXPECT_TRUE(platform_.posted(kv::WM_PLAYER_FAILED).empty());
+    // The rear recording is attached: front video and audio, rear video.
+    EXPECT_EQ(vptest::playerProperty("track-list/count"), "3");
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, AnyPathTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Quote" : "Long200"; });
+
 TEST_F(PlayerTest, MalformedCommandsAreIgnored) {
     start(false);
     playAndWait(longPair().front, longPair().rear);

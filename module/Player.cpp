@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -513,6 +514,7 @@ void Player::loadPair(const std::string& front, const std::string& rear) {
     file_ = std::move(next);
     lastIndex_ = -1;
     timePos_ = -1;
+    reportedTime_ = -1;
     reportPending_ = false;
     exchange_->setRearShown(false);
 
@@ -555,11 +557,15 @@ void Player::reportPosition(bool force) {
         return;
     }
     const int32_t index = sampleIndexAt(file_.userData, timePos_, file_.length);
-    if (!force && !reportPending_ && index == lastIndex_) {
+    // The play time goes out with every new whole second too, so the elapsed
+    // time follows a recording whose samples are few, far apart or missing.
+    const bool newSecond = std::floor(timePos_) != std::floor(reportedTime_);
+    if (!force && !reportPending_ && index == lastIndex_ && !newSecond) {
         return;
     }
     reportPending_ = false;
     lastIndex_ = index;
+    reportedTime_ = timePos_;
     report(kv::ReportSampleIndex, reinterpret_cast<void*>(uintptr_t(uint32_t(index))));
     position_.time = float(timePos_);
     report(kv::ReportPosition, &position_);

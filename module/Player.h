@@ -116,6 +116,7 @@ private:
     File file_;
     double timePos_ = -1;
     int32_t lastIndex_ = -1;
+    double reportedTime_ = -1; // play time of the last report 6
     bool reportPending_ = false;
     uint64_t seenSerial_ = 0;
     int64_t lastWatch_ = 0;

@@ -10,7 +10,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <dlfcn.h>
 #include <fstream>
 
@@ -442,6 +444,99 @@ TEST_F(PlayerTest, PairThePlayerCannotOpenWhilePlayingReportsFailure) {
     playAndWait(shortPair(2).front, shortPair(2).rear);
     EXPECT_TRUE(nextSample(seen));
     EXPECT_EQ(vptest::playerProperty("path"), shortPair(2).front.string());
+}
+
+// --- Other recorders' telemetry ---------------------------------------------------
+
+struct TelemetryVariant {
+    const char* name;
+    kv::cardgen::TimeRecords times;
+    bool otherSentences;
+};
+
+class TelemetryVariantTest : public PlayerTest,
+                             public ::testing::WithParamInterface<TelemetryVariant> {};
+
+// Played end to end: the sample index runs through the whole recording and
+// ends it, only RMC records are shown while it plays, and the play time
+// follows to the end.
+TEST_P(TelemetryVariantTest, PlaysToTheEndWithTheReadoutFollowing) {
+    const TelemetryVariant v = GetParam();
+    kv::cardgen::CardOptions options;
+    options.outDir = vptest::scratchDir() / (std::string("variant-") + v.name);
+    options.normalCount = 1;
+    options.seconds = 4;
+    options.fps = 10;
+    options.samplesPerSecond = 1;
+    options.start = "20240315_213000";
+    options.timeRecords = v.times;
+    options.otherSentences = v.otherSentences;
+    const auto pair = kv::cardgen::generateCard(options).recordings.at(0);
+    const int32_t count = int32_t(pair.samples.size());
+
+    start(false);
+    playAndWait(pair.front, pair.rear);
+    ASSERT_TRUE(waitUntil([&] { return !platform_.posted(kv::WM_PLAY_NEXT).empty(); }));
+    ASSERT_TRUE(waitState(kHalted));
+    EXPECT_EQ(engine_->sampleCount(), -1); // reset by the end of the samples
+
+    const std::vector<uint32_t> shown = platform_.telemetry();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), 0u);
+    uint32_t highest = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        ASSERT_LT(shown[i], uint32_t(count));
+        if (i > 0) {
+            EXPECT_GE(shown[i], shown[i - 1]) << "report " << i;
+        }
+        highest = std::max(highest, shown[i]);
+        if (v.otherSentences && v.times != kv::cardgen::TimeRecords::None &&
+            shown[i] + 1 < uint32_t(count)) {
+            EXPECT_EQ(pair.samples[shown[i]].rmc.rfind("$GPRMC", 0), 0u) << "index " << shown[i];
+        }
+    }
+    // The samples of the second before the last were shown; the last ended
+    // the recording.
+    const uint32_t perSecond = v.otherSentences ? 2 : 1;
+    EXPECT_GE(highest, uint32_t(count) - 2 * perSecond);
+    // The play time (the timeline's source) followed up to the last sample,
+    // at 3 s.
+    EXPECT_GE(engine_->playTime(), 2.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, TelemetryVariantTest,
+    ::testing::Values(
+        TelemetryVariant{"TimeOfDay", kv::cardgen::TimeRecords::TimeOfDay, false},
+        TelemetryVariant{"Seconds", kv::cardgen::TimeRecords::Seconds, false},
+        TelemetryVariant{"NoTimes", kv::cardgen::TimeRecords::None, false},
+        TelemetryVariant{"OtherSentences", kv::cardgen::TimeRecords::Milliseconds, true},
+        TelemetryVariant{"SecondsAndOtherSentences", kv::cardgen::TimeRecords::Seconds, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A recording without any telemetry sample: the play time still reaches the
+// engine with every second played.
+TEST_F(PlayerTest, PlayTimeFollowsARecordingWithoutSamples) {
+    const auto& pair = shortPair(0);
+    std::ifstream in(pair.front, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const size_t udatAt = bytes.size() - (32 + 120 * pair.samples.size());
+    ASSERT_EQ(bytes.compare(udatAt + 4, 4, "udat"), 0);
+    bytes.resize(udatAt);
+    for (const char* tag : {"udat", "TIME", "GPSI", "SENS"}) {
+        bytes += std::string("\0\0\0", 3) + char(std::strcmp(tag, "udat") == 0 ? 32 : 8) + tag;
+    }
+    const fs::path front = vptest::scratchDir() / "no-samples" / pair.front.filename();
+    fs::create_directories(front.parent_path());
+    std::ofstream(front, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+
+    start(false);
+    playAndWait(front, pair.rear);
+    ASSERT_TRUE(waitState(kHalted));
+    EXPECT_EQ(engine_->sampleCount(), 0);
+    EXPECT_GE(platform_.telemetry().size(), 4u); // the start, then seconds 1, 2 and 3
+    EXPECT_GE(engine_->playTime(), engine_->length() - 1.2f);
+    EXPECT_TRUE(platform_.posted(kv::WM_PLAY_NEXT).empty());
 }
 
 // --- Any path -----------------------------------------------------------------------

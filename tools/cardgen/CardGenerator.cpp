@@ -159,6 +159,23 @@ std::string brokenName(Broken b) {
     return "?";
 }
 
+bool parseTimeRecords(const std::string& name, TimeRecords& out) {
+    const struct {
+        TimeRecords kind;
+        const char* name;
+    } names[] = {{TimeRecords::Milliseconds, "ms"},
+                 {TimeRecords::TimeOfDay, "time-of-day"},
+                 {TimeRecords::Seconds, "seconds"},
+                 {TimeRecords::None, "none"}};
+    for (const auto& e : names) {
+        if (name == e.name) {
+            out = e.kind;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool parseBroken(const std::string& name, Broken& out) {
     for (const auto& e : kBrokenNames) {
         if (name == e.name) {
@@ -230,7 +247,8 @@ Card generateCard(const CardOptions& o) {
                 const Recording& r = card.recordings[size_t(k)];
                 const fs::path scratch = o.outDir / (".cardgen-" + std::to_string(getpid()) + "-" +
                                                      std::to_string(k) + ".mp4");
-                const std::vector<uint8_t> udat = buildUdat(r.samples);
+                const bool timeRecords = o.timeRecords != TimeRecords::None;
+                const std::vector<uint8_t> udat = buildUdat(r.samples, timeRecords);
                 std::vector<uint8_t> front = makeChannel(o, r, Channel::Front, udat, scratch);
                 std::vector<uint8_t> rear;
                 if (!r.rear.empty()) {
@@ -238,7 +256,8 @@ Card generateCard(const CardOptions& o) {
                 }
                 if (size_t(k) < o.broken.size()) {
                     const size_t udatAt = front.size() - udat.size();
-                    const size_t gpsAt = udatAt + 8 + (4 * r.samples.size() + 8);
+                    const size_t gpsAt =
+                        udatAt + 8 + ((timeRecords ? 4 * r.samples.size() : 0) + 8);
                     applyBroken(o.broken[size_t(k)], front, rear, udat.size(), gpsAt);
                 }
                 writeFile(r.front, front);

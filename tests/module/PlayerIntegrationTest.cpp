@@ -539,6 +539,76 @@ TEST_F(PlayerTest, PlayTimeFollowsARecordingWithoutSamples) {
     EXPECT_TRUE(platform_.posted(kv::WM_PLAY_NEXT).empty());
 }
 
+// --- Colours --------------------------------------------------------------------------
+
+struct Rgb {
+    double r, g, b;
+};
+
+// The colour a Y'CbCr triple stands for under a matrix (BT.709 or BT.601) and range.
+Rgb toRgb(double y, double u, double v, bool bt709, bool full) {
+    const double kr = bt709 ? 0.2126 : 0.299;
+    const double kb = bt709 ? 0.0722 : 0.114;
+    const double yn = full ? y / 255 : (y - 16) / 219;
+    const double cb = (u - 128) / (full ? 255 : 224);
+    const double cr = (v - 128) / (full ? 255 : 224);
+    const double r = yn + 2 * (1 - kr) * cr;
+    const double b = yn + 2 * (1 - kb) * cb;
+    const double g = (yn - kr * r - kb * b) / (1 - kr - kb);
+    return {255 * r, 255 * g, 255 * b};
+}
+
+double farthest(const Rgb& a, const Rgb& b) {
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+class ColourTest : public PlayerTest,
+                   public ::testing::WithParamInterface<kv::cardgen::ColourTags> {};
+
+// The front picture's sky at row 100 is Y'CbCr (117, 170, 105) in every
+// recording; what colour that is depends on the recording's own tags.
+TEST_P(ColourTest, PicturesKeepTheRecordingsColourSpaceAndRange) {
+    using kv::cardgen::ColourTags;
+    const ColourTags tags = GetParam();
+    const bool bt709 = tags == ColourTags::Bt709 || tags == ColourTags::Bt709FullRange;
+    const bool full = tags == ColourTags::FullRange || tags == ColourTags::Bt709FullRange;
+    const Rgb expected = toRgb(117, 170, 105, bt709, full);
+    if (tags != ColourTags::None) {
+        // The test tells the tags apart from the untagged reading.
+        ASSERT_GT(farthest(expected, toRgb(117, 170, 105, false, false)), 3.5);
+    }
+    kv::cardgen::CardOptions options;
+    options.outDir = vptest::scratchDir() / ("colour-" + std::to_string(int(tags)));
+    options.normalCount = 1;
+    options.seconds = 2;
+    options.fps = 10;
+    options.colourTags = tags;
+    const auto pair = kv::cardgen::generateCard(options).recordings.at(0);
+
+    start(false);
+    playAndWait(pair.front, pair.rear);
+    ASSERT_TRUE(nextSample(0));
+    pauseAndSettle();
+    const auto* frame = static_cast<const uint8_t*>(engine_->frontFrame());
+    const uint8_t* pixel = frame + (size_t(100) * kv::kFrameWidth + 320) * 4; // B, G, R, X
+    const Rgb shown{double(pixel[2]), double(pixel[1]), double(pixel[0])};
+    EXPECT_LE(farthest(shown, expected), 3.0)
+        << "shown " << shown.r << " " << shown.g << " " << shown.b << ", expected " << expected.r
+        << " " << expected.g << " " << expected.b;
+}
+
+std::string colourTagsName(const ::testing::TestParamInfo<kv::cardgen::ColourTags>& info) {
+    static const char* const names[] = {"Untagged", "Bt709", "FullRange", "Bt709FullRange"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Tags, ColourTest,
+                         ::testing::Values(kv::cardgen::ColourTags::None,
+                                           kv::cardgen::ColourTags::Bt709,
+                                           kv::cardgen::ColourTags::FullRange,
+                                           kv::cardgen::ColourTags::Bt709FullRange),
+                         colourTagsName);
+
 // --- Any path -----------------------------------------------------------------------
 
 // A copy of a short pair in a folder whose name holds a double quote, or whose

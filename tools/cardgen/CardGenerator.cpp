@@ -50,9 +50,16 @@ std::string isoTime(const std::string& stamp) {
 std::vector<uint8_t> makeChannel(const CardOptions& o, const Recording& r, Channel channel,
                                  const std::vector<uint8_t>& trailer, const fs::path& scratch) {
     for (int attempt = 0; attempt < 4; ++attempt) {
-        EncodeRequest rq{
-            scratch.string(),          channel,      o.width,         o.height, o.fps, o.seconds,
-            channel == Channel::Front, 23 + attempt, isoTime(r.stamp)};
+        EncodeRequest rq{scratch.string(),
+                         channel,
+                         o.width,
+                         o.height,
+                         o.fps,
+                         o.seconds,
+                         channel == Channel::Front,
+                         23 + attempt,
+                         isoTime(r.stamp),
+                         o.colourTags};
         encodeChannel(rq);
         std::vector<uint8_t> file = relayout(readFile(scratch), trailer);
         fs::remove(scratch);
@@ -167,6 +174,23 @@ bool parseTimeRecords(const std::string& name, TimeRecords& out) {
                  {TimeRecords::TimeOfDay, "time-of-day"},
                  {TimeRecords::Seconds, "seconds"},
                  {TimeRecords::None, "none"}};
+    for (const auto& e : names) {
+        if (name == e.name) {
+            out = e.kind;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool parseColourTags(const std::string& name, ColourTags& out) {
+    const struct {
+        ColourTags kind;
+        const char* name;
+    } names[] = {{ColourTags::None, "none"},
+                 {ColourTags::Bt709, "bt709"},
+                 {ColourTags::FullRange, "full"},
+                 {ColourTags::Bt709FullRange, "bt709-full"}};
     for (const auto& e : names) {
         if (name == e.name) {
             out = e.kind;

@@ -31,6 +31,14 @@ enum class TimeRecords {
     None,         // an empty TIME box: no time records at all
 };
 
+// The colour tags the H.264 streams carry (the picture bytes stay the same).
+enum class ColourTags {
+    None,          // untagged, read as BT.601 limited range
+    Bt709,         // BT.709, limited range
+    FullRange,     // BT.601, full range
+    Bt709FullRange // BT.709, full range
+};
+
 struct CardOptions {
     std::filesystem::path outDir;
     int normalCount = 6;
@@ -49,6 +57,7 @@ struct CardOptions {
     // The i-th entry breaks the i-th recording (in recording order).
     std::vector<Broken> broken;
     TimeRecords timeRecords = TimeRecords::Milliseconds;
+    ColourTags colourTags = ColourTags::None;
     // Every RMC record is followed by a GGA record of the same time and sensor values.
     bool otherSentences = false;
     // Encoder threads per recording are always 1; this many recordings are made at once.
@@ -102,5 +111,7 @@ std::string brokenName(Broken b);
 bool parseBroken(const std::string& name, Broken& out);
 // "ms", "time-of-day", "seconds", "none".
 bool parseTimeRecords(const std::string& name, TimeRecords& out);
+// "none", "bt709", "full", "bt709-full".
+bool parseColourTags(const std::string& name, ColourTags& out);
 
 } // namespace kv::cardgen

@@ -36,6 +36,7 @@ struct EncodeRequest {
     bool audio;
     int crf;
     std::string creationTime; // ISO 8601
+    ColourTags colourTags = ColourTags::None;
 };
 // Encodes one channel into an MP4 at request.tempPath.
 void encodeChannel(const EncodeRequest& request);

@@ -28,6 +28,8 @@ const char* kUsage =
     "                          midnight UTC), seconds (whole seconds from the start), none\n"
     "                          (an empty TIME box)\n"
     "  --other-sentences       follow every RMC record by a GGA record of the same time\n"
+    "  --colour-tags KIND      colour tags of the video: none (default), bt709, full\n"
+    "                          (BT.601 full range), bt709-full; the picture bytes stay the same\n"
     "  --parallel N            recordings made at once (default 2)\n";
 
 [[noreturn]] void fail(const std::string& message) {
@@ -108,6 +110,10 @@ int main(int argc, char** argv) {
         } else if (opt == "--time-records") {
             if (!kv::cardgen::parseTimeRecords(value, o.timeRecords)) {
                 fail(std::string("unknown time records: ") + value);
+            }
+        } else if (opt == "--colour-tags") {
+            if (!kv::cardgen::parseColourTags(value, o.colourTags)) {
+                fail(std::string("unknown colour tags: ") + value);
             }
         } else if (opt == "--broken") {
             kv::cardgen::Broken b;

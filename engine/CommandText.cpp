@@ -19,21 +19,33 @@ std::string valueCommand(const char* word, float value, const char* suffix) {
     return std::string(word) + " " + fixed2(value) + suffix;
 }
 
+namespace {
+
+// A path inside the load command's double quotes.
+void appendQuotedPath(std::string& text, const char* path) {
+    text += '"';
+    for (const char* p = path; *p != '\0'; ++p) {
+        if (*p == '\\') {
+            text += '/';
+        } else if (*p == '"') {
+            text += "\\\"";
+        } else {
+            text += *p;
+        }
+    }
+    text += '"';
+}
+
+} // namespace
+
 bool buildLoadCommand(const char* frontFile, const char* rearFile, std::string& command) {
     if (frontFile == nullptr) {
         return false;
     }
-    if (rearFile == nullptr) {
-        rearFile = "";
-    }
-    if (std::strchr(frontFile, '"') != nullptr || std::strchr(rearFile, '"') != nullptr) {
-        return false;
-    }
-    std::string text = std::string("mvox_loadfile \"") + frontFile + "\" \"" + rearFile + "\"";
-    if (text.size() > kMaxCommandLength) {
-        return false;
-    }
-    std::replace(text.begin(), text.end(), '\\', '/');
+    std::string text = "mvox_loadfile ";
+    appendQuotedPath(text, frontFile);
+    text += ' ';
+    appendQuotedPath(text, rearFile != nullptr ? rearFile : "");
     command = std::move(text);
     return true;
 }

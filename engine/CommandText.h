@@ -6,15 +6,14 @@
 
 namespace kv {
 
-// The longest command the module accepts (its buffer holds 256 characters with the zero).
-inline constexpr std::size_t kMaxCommandLength = 255;
-
 // value with two decimals ("12.50", "-5.00"), whatever the process's numeric locale.
 std::string fixed2(float value);
 // word, a blank, value with two decimals, then suffix: ("seek", 12.5f, " 2") -> "seek 12.50 2".
 std::string valueCommand(const char* word, float value, const char* suffix = "");
-// mvox_loadfile "front" "rear" with every backslash replaced by '/'. False when a
-// path holds a double quote or the command would exceed kMaxCommandLength.
+// mvox_loadfile "front" "rear" with every backslash of the paths replaced by
+// '/'. A double quote inside a path goes out as \" (the only backslashes
+// left in the text), so the command carries any path of any length; the text
+// for paths without a double quote is unchanged. False without a front file.
 bool buildLoadCommand(const char* frontFile, const char* rearFile, std::string& command);
 
 // value truncated toward zero; NaN gives 0 and values beyond int32 saturate.

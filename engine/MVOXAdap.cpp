@@ -23,9 +23,9 @@ struct PlayerLink {
     std::mutex mutex;
     std::condition_variable ended;
     bool active = false; // the player thread may still run module code
-    // The launch arguments' two paths.
-    char frontPath[kPathBufferSize] = {};
-    char rearPath[kPathBufferSize] = {};
+    // The launch arguments' two paths, whole whatever their length.
+    std::string frontPath;
+    std::string rearPath;
 };
 
 namespace {
@@ -392,10 +392,17 @@ void MVOXAdap::onModuleReport(void* data, uint32_t code) {
     case QueryReservedA:
         answer<int32_t>(data, reservedA_.load());
         break;
-    case ReportPlayerFailed:
-        setPlayerFailed(true);
-        platform_.postMessage(mainWindow_, WM_PLAYER_FAILED, 0, 0);
+    case ReportPlayerFailed: {
+        // The module runs on but cannot open the pair it was given, so nothing
+        // plays: the next pair is loaded by command. The module itself failing
+        // is an exception out of Ostrel (playerMain).
+        MVOXState* state = current_.load();
+        if (state == launched_.get() || state == playing_.get() || state == forwarding_.get()) {
+            setState(halted_.get());
+        }
+        platform_.postMessage(mainWindow_, WM_PLAYER_FAILED, kPlayerFailedRecording, 0);
         break;
+    }
     default:
         break;
     }
@@ -507,14 +514,6 @@ int32_t MVOXAdap::startThreads(const char* frontFile, const char* rearFile) {
     if (playerRecorded_.load()) {
         return 2;
     }
-    // Both names go to the module in 256-byte buffers.
-    const auto fits = [](const char* name) {
-        return name == nullptr || std::strlen(name) < std::size_t(kPathBufferSize);
-    };
-    if (!fits(frontFile) || !fits(rearFile)) {
-        return 3;
-    }
-
     if (playerThread_.joinable()) {
         playerThread_.join(); // the previous run has ended: it cleared the record
     }
@@ -547,14 +546,8 @@ void MVOXAdap::playerMain(std::shared_ptr<PlayerLink> link) {
         const std::optional<std::string> front = adapter->frontFile();
         const std::optional<std::string> rear = adapter->rearFile();
         if (front || rear) {
-            std::memset(link->frontPath, 0, sizeof link->frontPath);
-            std::memset(link->rearPath, 0, sizeof link->rearPath);
-            if (front) {
-                front->copy(link->frontPath, sizeof link->frontPath - 1);
-            }
-            if (rear) {
-                rear->copy(link->rearPath, sizeof link->rearPath - 1);
-            }
+            link->frontPath = front.value_or(std::string());
+            link->rearPath = rear.value_or(std::string());
             ostrel = adapter->ostrel_.load();
         } else {
             adapter->playerRecorded_.store(false);
@@ -563,8 +556,9 @@ void MVOXAdap::playerMain(std::shared_ptr<PlayerLink> link) {
     if (ostrel != nullptr) {
         char program[] = "mplayer", vo[] = "-vo", driver[] = "directx:noaccel",
              autosync[] = "-autosync", zero[] = "0";
-        char* argv[] = {program,        vo,     driver, autosync, zero, link->frontPath,
-                        link->rearPath, nullptr};
+        char* argv[] = {
+            program, vo, driver, autosync, zero, link->frontPath.data(), link->rearPath.data(),
+            nullptr};
         try {
             ostrel(kLaunchArgc, argv);
             if (MVOXAdap* adapter = link->adapter.load()) {
@@ -574,7 +568,8 @@ void MVOXAdap::playerMain(std::shared_ptr<PlayerLink> link) {
             // The record stays set: the main window ends the program on this message.
             setPlayerFailed(true);
             if (MVOXAdap* adapter = link->adapter.load()) {
-                adapter->platform_.postMessage(adapter->mainWindow_, WM_PLAYER_FAILED, 0, 0);
+                adapter->platform_.postMessage(adapter->mainWindow_, WM_PLAYER_FAILED,
+                                               kPlayerFailedModule, 0);
             }
         }
     }

@@ -30,7 +30,6 @@ inline constexpr const char* kExportCmdDirect = "cmd_direct";
 
 // Launch arguments: "mplayer" "-vo" "directx:noaccel" "-autosync" "0" front rear
 inline constexpr int kLaunchArgc = 7;
-inline constexpr int kPathBufferSize = 256;
 
 // --- Reports (module -> engine), delivered through the ReportCallback -----
 // "Slot" reports pass a pointer that receives the answer: an int32_t* for
@@ -121,5 +120,11 @@ enum WindowMessage : uint32_t {
     WM_MAP_UNAVAILABLE = 0x840,
     WM_PLAYER_FAILED = 0x850,
 };
+
+// wParam of WM_PLAYER_FAILED: the player module itself failed (the player
+// failed flag is set), or the module runs on but cannot open the recording
+// pair it was given (the flag stays clear).
+inline constexpr uintptr_t kPlayerFailedModule = 0;
+inline constexpr uintptr_t kPlayerFailedRecording = 1;
 
 } // namespace kv

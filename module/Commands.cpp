@@ -18,7 +18,9 @@ struct Token {
 };
 
 // Splits on blanks; a token that starts with a double quote runs to the next
-// double quote and may hold blanks. An unterminated quote is an error.
+// double quote that is not escaped and may hold blanks. Inside quotes \" stands
+// for a double quote and \\ for a backslash; any other backslash is kept as it
+// is. An unterminated quote is an error.
 std::optional<std::vector<Token>> tokenize(std::string_view text, std::string& error) {
     std::vector<Token> tokens;
     size_t i = 0;
@@ -29,12 +31,18 @@ std::optional<std::vector<Token>> tokenize(std::string_view text, std::string& e
         }
         Token token;
         if (text[i] == '"') {
-            size_t end = text.find('"', i + 1);
-            if (end == std::string_view::npos) {
+            size_t end = i + 1;
+            for (; end < text.size() && text[end] != '"'; ++end) {
+                if (text[end] == '\\' && end + 1 < text.size() &&
+                    (text[end + 1] == '"' || text[end + 1] == '\\')) {
+                    ++end;
+                }
+                token.text += text[end];
+            }
+            if (end >= text.size()) {
                 error = "unterminated quote";
                 return std::nullopt;
             }
-            token.text = std::string(text.substr(i + 1, end - i - 1));
             token.quoted = true;
             i = end + 1;
             if (i < text.size() && !isBlank(text[i])) {

@@ -51,23 +51,30 @@ int runPlayer(Host host, int argc, char** argv) {
         logLine("Ostrel without a front recording; waiting for a load command");
     }
     int result = 1;
+    std::exception_ptr failure;
     std::unique_ptr<Player> player;
     try {
         player = std::make_unique<Player>(host, channel);
         result = player->run(front, rear);
         player.reset();
     } catch (const std::exception& e) {
-        // Nothing may escape into the engine's thread: clean up and report the
-        // failure and the end like any other run.
+        // The player itself failed (not a recording it cannot open, which is
+        // report 38): clean up, report the end, and let the failure leave
+        // Ostrel, which is how the engine learns that the module is broken.
         logLine(std::string("player failed: ") + e.what());
         player.reset();
         if (host.callback) {
-            host.callback(host.instance, nullptr, kv::ReportPlayerFailed);
             host.callback(host.instance, nullptr, kv::ReportExited);
         }
+        failure = std::current_exception();
     }
-    std::lock_guard lock(g_registryMutex);
-    g_channel.reset();
+    {
+        std::lock_guard lock(g_registryMutex);
+        g_channel.reset();
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
     return result;
 }
 

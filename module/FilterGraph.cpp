@@ -25,12 +25,15 @@ GraphPlan buildGraph(const std::vector<Track>& tracks) {
     }
     const std::string w = std::to_string(kv::kFrameWidth);
     const std::string h = std::to_string(kv::kFrameHeight);
-    // Bilinear: the default bicubic costs noticeably more per frame at 720p and
-    // gains nothing visible at this size.
-    const std::string scale = "scale=" + w + ":" + h + ":flags=bilinear,setsar=1";
-    // The stack drops the colour tags and the player would guess BT.709 from
-    // the picture size, so tag the stacked picture as the SD camera output.
-    const std::string tag = "setsar=1,setparams=colorspace=bt470bg:range=tv[vo]";
+    // Each channel becomes RGB on its own, read with its own colour matrix and
+    // range (as the decoder tagged the pictures; untagged SD pictures count as
+    // BT.601 limited range), so the stack needs no colour tags of its own and
+    // front and rear may differ. Bilinear: the default bicubic costs noticeably
+    // more per frame at 720p and gains nothing visible at this size.
+    const std::string scale = "scale=" + w + ":" + h +
+                              ":flags=bilinear:in_color_matrix=auto:in_range=auto,format=bgr0,"
+                              "setsar=1";
+    const std::string tag = "setsar=1[vo]";
     std::string g = "[vid" + std::to_string(frontVideo->id) + "]" + scale;
     if (rearVideo) {
         g += "[f];[vid" + std::to_string(rearVideo->id) + "]" + scale + "[r];[f][r]hstack," + tag;

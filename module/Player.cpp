@@ -15,8 +15,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <sys/stat.h>
 
 namespace vidplay2 {
@@ -235,11 +237,8 @@ int Player::run(const std::string& front, const std::string& rear) {
     (void)query<int32_t>(kv::QueryChannelCount, 2);
 
     if (!createPlayer()) {
-        logLine("the player cannot be created");
         destroyPlayer();
-        report(kv::ReportPlayerFailed, nullptr);
-        report(kv::ReportExited, nullptr);
-        return 1;
+        throw std::runtime_error("the player cannot be created");
     }
     double initialVolume = std::clamp(double(volume), 0.0, kMaxVolume);
     mpv_set_property(mpv_.get(), "volume", MPV_FORMAT_DOUBLE, &initialVolume);
@@ -515,6 +514,7 @@ void Player::loadPair(const std::string& front, const std::string& rear) {
     file_ = std::move(next);
     lastIndex_ = -1;
     timePos_ = -1;
+    reportedTime_ = -1;
     reportPending_ = false;
     exchange_->setRearShown(false);
 
@@ -557,11 +557,15 @@ void Player::reportPosition(bool force) {
         return;
     }
     const int32_t index = sampleIndexAt(file_.userData, timePos_, file_.length);
-    if (!force && !reportPending_ && index == lastIndex_) {
+    // The play time goes out with every new whole second too, so the elapsed
+    // time follows a recording whose samples are few, far apart or missing.
+    const bool newSecond = std::floor(timePos_) != std::floor(reportedTime_);
+    if (!force && !reportPending_ && index == lastIndex_ && !newSecond) {
         return;
     }
     reportPending_ = false;
     lastIndex_ = index;
+    reportedTime_ = timePos_;
     report(kv::ReportSampleIndex, reinterpret_cast<void*>(uintptr_t(uint32_t(index))));
     position_.time = float(timePos_);
     report(kv::ReportPosition, &position_);

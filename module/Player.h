@@ -45,6 +45,7 @@ public:
     Player& operator=(const Player&) = delete;
 
     // Plays the pair until "quit" or the quit flag; returns Ostrel's result.
+    // Throws when the player itself cannot run (its core cannot be created).
     int run(const std::string& front, const std::string& rear);
 
     // A property of the running player as text (for diagnostics and tests);
@@ -115,6 +116,7 @@ private:
     File file_;
     double timePos_ = -1;
     int32_t lastIndex_ = -1;
+    double reportedTime_ = -1; // play time of the last report 6
     bool reportPending_ = false;
     uint64_t seenSerial_ = 0;
     int64_t lastWatch_ = 0;

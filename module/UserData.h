@@ -12,8 +12,10 @@ namespace vidplay2 {
 
 struct UserDataIndex {
     bool found = false;          // a well-formed udat box was read
-    int32_t sampleCount = 0;     // records present in all three boxes
-    std::vector<uint32_t> times; // TIME records (milliseconds), one per sample
+    int32_t sampleCount = 0;     // records present in all three boxes (GPS and sensor
+                                 // boxes alone when the TIME box is empty)
+    std::vector<uint32_t> times; // TIME records, one per sample; empty when there are none
+    std::vector<bool> rmc;       // whether each sample's GPS record is an RMC sentence
 };
 
 // Never throws; a file without a usable udat box gives found == false and 0 samples.
@@ -24,10 +26,11 @@ UserDataIndex readUserDataIndex(const std::string& path);
 UserDataIndex parseUserData(const uint8_t* data, size_t size);
 
 // The sample index for a play position. The TIME records are used when they are
-// strictly increasing milliseconds within the recording's length; otherwise the
-// samples are spread evenly over the length. Always within [0, count - 1], or 0
-// when there are no samples. Any time or length (NaN, infinite, negative) is
-// accepted.
+// in order and count milliseconds or whole seconds, from 0 or from any start,
+// within the recording's length; of records with the same time the RMC one is
+// taken. Otherwise the samples are spread evenly over the length. Always within
+// [0, count - 1], or 0 when there are no samples. Any time or length (NaN,
+// infinite, negative) is accepted.
 int32_t sampleIndexAt(const UserDataIndex& index, double seconds, double lengthSeconds);
 
 } // namespace vidplay2

@@ -373,6 +373,17 @@ void PlaybackController::playerFailed() {
     closeRoutine();
 }
 
+void PlaybackController::recordingUnplayable() {
+    eraseVideoAreas();
+    newLoadGeneration(); // what is still queued of that recording is dropped
+    engine_.clearWholeSeconds();
+    timelinePos_ = 0;
+    gHistory_.clear();
+    loaded_ = applyOnTick_ = reapplySpeed_ = false;
+    refreshPanels();
+    view_.showNotification(kNoteUnsupportedFile);
+}
+
 void PlaybackController::closeRoutine() {
     if (view_.ended()) {
         return;

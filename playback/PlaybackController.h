@@ -97,6 +97,9 @@ public:
     // The engine reported that the player cannot play: a notification, then
     // the close routine.
     void playerFailed();
+    // The player cannot open the loaded recording (the module runs on): a
+    // notification, and nothing stays loaded; the viewer stays usable.
+    void recordingUnplayable();
     // Stops playback, closes the popups and ends the main window.
     void closeRoutine();
 

@@ -282,6 +282,8 @@ intptr_t CKorvel_PCMgrDlg::onMessage(uint32_t message, uintptr_t wParam, intptr_
     case WM_PLAYER_FAILED:
         if (kv::playerFailed()) {
             controller_->playerFailed();
+        } else if (wParam == kv::kPlayerFailedRecording) {
+            controller_->recordingUnplayable();
         }
         return 1;
     case WM_PLAY_NEXT:

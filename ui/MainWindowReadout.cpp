@@ -30,12 +30,16 @@ void CKorvel_PCMgrDlg::onTelemetrySample(uint32_t index) {
         // The first sample of a recording: its sample count is known now.
         mapViewer_->setRoute(c.currentPath(), assembleRoute(engine_->userData()));
     }
+    // The player also reports every new second of play time, repeating the
+    // sample it is on: the readout and the graph take each sample once, the
+    // timeline follows every report.
+    const bool newSample = int64_t(index) != c.lastSample();
     c.setLastSample(index);
     QPainter p(&backBuffer());
     p.setFont(readoutFont_);
 
     GpsRecord gps{};
-    if (engine_->userData().copyGpsRecord(index, gps)) {
+    if (newSample && engine_->userData().copyGpsRecord(index, gps)) {
         if (auto fields = rmcFieldText(gps.data(), gps.size())) {
             const int zone = settingPanel_->getRecord().timeZoneIndex;
             rmc_.decode(*fields, zone, speedUnit());
@@ -59,13 +63,12 @@ void CKorvel_PCMgrDlg::onTelemetrySample(uint32_t index) {
     }
 
     SensorRecord sensor{};
-    if (!engine_->userData().copySensorRecord(index, sensor)) {
-        return;
-    }
-    const mp4::SensorReading g = mp4::decodeSensorRecord(sensor.data());
-    if (gSampleInRange(g.x, g.y, g.z)) {
-        drawGraph(p, g.x, g.y, g.z, g.event);
-        update(layout::kGraph);
+    if (newSample && engine_->userData().copySensorRecord(index, sensor)) {
+        const mp4::SensorReading g = mp4::decodeSensorRecord(sensor.data());
+        if (gSampleInRange(g.x, g.y, g.z)) {
+            drawGraph(p, g.x, g.y, g.z, g.event);
+            update(layout::kGraph);
+        }
     }
     c.setTimelinePos(
         timelinePosition(c.timelinePos(), engine_->playSeconds(), engine_->lengthSeconds()));

@@ -51,8 +51,8 @@ TEST(CommandText, LoadCommand) {
         {"D:\\DCIM\\a.mp4", "D:\\DCIM\\b.mp4", true,
          "mvox_loadfile \"D:/DCIM/a.mp4\" \"D:/DCIM/b.mp4\""},
         {"/a.mp4", nullptr, true, "mvox_loadfile \"/a.mp4\" \"\""},
-        {"/we\"ird.mp4", "/b.mp4", false, ""},
-        {"/a.mp4", "/we\"ird.mp4", false, ""},
+        {"/we\"ird.mp4", "/b.mp4", true, "mvox_loadfile \"/we\\\"ird.mp4\" \"/b.mp4\""},
+        {"/a.mp4", "D:\\\"x\"\\b.mp4", true, "mvox_loadfile \"/a.mp4\" \"D:/\\\"x\\\"/b.mp4\""},
         {nullptr, "/b.mp4", false, ""},
     };
     for (const Case& c : cases) {
@@ -63,17 +63,15 @@ TEST(CommandText, LoadCommand) {
     }
 }
 
-TEST(CommandText, LoadCommandFitsInto255Characters) {
+TEST(CommandText, LoadCommandCarriesPathsOfAnyLength) {
     // "mvox_loadfile " + 2 x quotes + blank = 19 characters around the two paths.
     const std::string rear = "/r";
-    for (size_t total : {254u, 255u, 256u, 300u}) {
+    for (size_t total : {255u, 256u, 4096u}) {
         SCOPED_TRACE(total);
         const std::string front(total - 19 - rear.size(), 'f');
         std::string command;
-        ASSERT_EQ(kv::buildLoadCommand(front.c_str(), rear.c_str(), command), total <= 255);
-        if (total <= 255) {
-            EXPECT_EQ(command.size(), total);
-        }
+        ASSERT_TRUE(kv::buildLoadCommand(front.c_str(), rear.c_str(), command));
+        EXPECT_EQ(command, "mvox_loadfile \"" + front + "\" \"/r\"");
     }
 }
 

@@ -207,12 +207,8 @@ TEST_F(Lifecycle, StartFailures) {
         std::string front;
         int32_t expected;
     };
-    const std::string longName = (dir_ / std::string(250, 'x')).string() + ".mp4";
-    kvtest::UdatOptions udat;
-    kvtest::writeRecordingWithUdat(longName, 4000, udat);
     for (const Case& c : {Case{"NoModule", false, front_, 3},
-                          Case{"UnreadableUserData", true, (dir_ / "absent.mp4").string(), 3},
-                          Case{"NameTooLongForTheModule", true, longName, 3}}) {
+                          Case{"UnreadableUserData", true, (dir_ / "absent.mp4").string(), 3}}) {
         SCOPED_TRACE(c.name);
         if (c.module && !adapter().moduleLoaded()) {
             loadModule();
@@ -271,19 +267,34 @@ TEST_F(Lifecycle, LaterPlaysLoadByCommand) {
 
 TEST_F(Lifecycle, LoadAndPlayRefusals) {
     loadModule();
-    const std::string quoted = (dir_ / "we\"ird.mp4").string();
-    kvtest::writeRecordingWithUdat(quoted, 4000);
-    const std::string longName = (dir_ / std::string(230, 'y')).string() + ".mp4";
-    kvtest::writeRecordingWithUdat(longName, 4000);
     for (kv::MVOXState* s : {adapter().statePlaying(), adapter().stateHalted()}) {
         SCOPED_TRACE(s->StateId());
         enter(s);
         EXPECT_EQ(current()->SetNextNPlay((dir_ / "absent.mp4").c_str(), rear_.c_str()), 1);
-        EXPECT_EQ(current()->SetNextNPlay(quoted.c_str(), rear_.c_str()), 1);
-        EXPECT_EQ(current()->SetNextNPlay(longName.c_str(), rear_.c_str()), 1);
         EXPECT_EQ(current()->SetNextNPlay(nullptr, rear_.c_str()), 1);
     }
     EXPECT_TRUE(module_->commands().empty());
+}
+
+// A name with a double quote, and names far longer than a 255-character
+// command, are valid recordings: the launch arguments carry them whole and
+// the load command escapes the quote.
+TEST_F(Lifecycle, AnyPathStartsAndLoads) {
+    const std::string quoted = (dir_ / "we\"ird.mp4").string();
+    kvtest::writeRecordingWithUdat(quoted, 4000);
+    const std::string longName = (dir_ / std::string(230, 'y')).string() + ".mp4";
+    kvtest::writeRecordingWithUdat(longName, 4000);
+    loadModule();
+    EXPECT_EQ(play(longName, longName), 0);
+    ASSERT_TRUE(waitUntil([&] { return module_->ostrelRuns() == 1; }));
+    EXPECT_EQ(module_->launchArguments().at(5), longName);
+    EXPECT_EQ(module_->launchArguments().at(6), longName);
+
+    enter(adapter().statePlaying());
+    EXPECT_EQ(current()->SetNextNPlay(quoted.c_str(), longName.c_str()), 0);
+    std::string escaped = quoted;
+    escaped.replace(escaped.find('"'), 1, "\\\"");
+    EXPECT_EQ(module_->commands(), Strings{loadCommand(escaped, longName)});
 }
 
 TEST_F(Lifecycle, HaltedPlayReplaysTheStoredPair) {

@@ -281,8 +281,18 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    0,
                    [](kvtest::RecordingPlatform& p, kv::MVOXAdap&, intptr_t) {
-                       EXPECT_TRUE(kv::playerFailed());
-                       EXPECT_EQ(p.log(), Log{"post main 0x850 0 0"});
+                       // A pair the module cannot open: the flag for a failed
+                       // module stays clear.
+                       EXPECT_FALSE(kv::playerFailed());
+                       EXPECT_EQ(p.log(), Log{"post main 0x850 1 0"});
+                   }},
+        ReportCase{"PlayerFailed38WhilePlayingHalts",
+                   [](EngineTest&, kv::MVOXAdap& a) { a.setState(a.statePlaying()); }, 38,
+                   DataKind::None, 0, 0,
+                   [](kvtest::RecordingPlatform& p, kv::MVOXAdap& a, intptr_t) {
+                       EXPECT_FALSE(kv::playerFailed());
+                       EXPECT_EQ(a.current(), a.stateHalted());
+                       EXPECT_EQ(p.log(), Log{"post main 0x850 1 0"});
                    }}),
     [](const testing::TestParamInfo<ReportCase>& info) { return info.param.name; });
 

@@ -1,6 +1,10 @@
 #include "module/Commands.h"
+#include "engine/CommandText.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -46,6 +50,37 @@ TEST(Commands, LoadTakesTwoQuotedPathsWithBlanks) {
     ASSERT_EQ(c.kind, Kind::LoadPair) << c.error;
     EXPECT_EQ(c.front, "/media/card/My Movie/drf0_a.mp4");
     EXPECT_EQ(c.rear, "/media/b c.mp4");
+}
+
+// The engine's load command for any pair of paths gives the module the same
+// pair back (backslashes become '/', which a path here never holds).
+TEST(Commands, LoadCommandRoundTripsAnyPath) {
+    const std::string longFolder = "/media/card/" + std::string(200, 'd') + "/";
+    const std::pair<std::string, std::string> pairs[] = {
+        {"/card/Movie/drf0_1.mp4", "/card/Movie/drf1_1.mp4"},
+        {"/card/\"quoted\" folder/drf0_1.mp4", "/card/\"quoted\" folder/drf1_1.mp4"},
+        {"/card/ends with quote\"/drf0_1.mp4", "\""},
+        {longFolder + "drf0_1.mp4", longFolder + "drf1_1.mp4"},
+    };
+    for (const auto& [front, rear] : pairs) {
+        SCOPED_TRACE(front);
+        std::string text;
+        ASSERT_TRUE(kv::buildLoadCommand(front.c_str(), rear.c_str(), text));
+        const Command c = parseCommand(text);
+        ASSERT_EQ(c.kind, Kind::LoadPair) << c.error;
+        EXPECT_EQ(c.front, front);
+        EXPECT_EQ(c.rear, rear);
+    }
+}
+
+TEST(Commands, QuotedTextEscapes) {
+    const Command c = parseCommand(R"(mvox_loadfile "/a\"b\\" "/c\d")");
+    ASSERT_EQ(c.kind, Kind::LoadPair) << c.error;
+    EXPECT_EQ(c.front, R"(/a"b\)");
+    EXPECT_EQ(c.rear, R"(/c\d)"); // a backslash before anything else stays
+    // An escaped backslash lets the quote end the path; an escaped quote does not.
+    EXPECT_EQ(parseCommand(R"(mvox_loadfile "/a\\" "/b.mp4")").front, R"(/a\)");
+    EXPECT_EQ(parseCommand(R"(mvox_loadfile "/a\" "/b.mp4")").kind, Kind::Invalid);
 }
 
 TEST(Commands, RefusesMalformedTexts) {

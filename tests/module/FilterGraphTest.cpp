@@ -8,7 +8,7 @@ using vidplay2::buildGraph;
 using vidplay2::Track;
 using Type = Track::Type;
 
-const char* kTag = "setsar=1,setparams=colorspace=bt470bg:range=tv[vo]";
+const char* kTag = "setsar=1[vo]";
 
 TEST(FilterGraph, BuildsFromTheTracksThatExist) {
     struct Case {
@@ -16,7 +16,8 @@ TEST(FilterGraph, BuildsFromTheTracksThatExist) {
         std::string graph;
         bool rear;
     };
-    const std::string scale = "scale=640:480:flags=bilinear,setsar=1";
+    const std::string scale =
+        "scale=640:480:flags=bilinear:in_color_matrix=auto:in_range=auto,format=bgr0,setsar=1";
     const Case cases[] = {
         {{{Type::Video, 1, false}, {Type::Audio, 1, false}, {Type::Video, 2, true}},
          "[vid1]" + scale + "[f];[vid2]" + scale + "[r];[f][r]hstack," + kTag + ";[aid1]anull[ao]",

@@ -10,7 +10,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <dlfcn.h>
 #include <fstream>
 
@@ -407,15 +409,22 @@ fs::path unplayableCopy(const fs::path& good) {
     return front;
 }
 
+// A pair the player cannot open is the recording's fault, not the module's:
+// the failure names the recording, the player failed flag stays clear, and
+// the running module takes the next pair.
 TEST_F(PlayerTest, PairThePlayerCannotOpenAtLaunchReportsFailure) {
     start(false);
     const fs::path front = unplayableCopy(shortPair(0).front);
     ASSERT_FALSE(front.empty());
     ASSERT_EQ(play(front, shortPair(0).rear), 0);
     ASSERT_TRUE(waitUntil([&] { return !platform_.posted(kv::WM_PLAYER_FAILED).empty(); }));
-    EXPECT_TRUE(kv::playerFailed());
-    vptest::pump(200ms);
-    EXPECT_NE(stateId(), kPlaying);
+    EXPECT_EQ(platform_.posted(kv::WM_PLAYER_FAILED)[0].wParam, kv::kPlayerFailedRecording);
+    EXPECT_FALSE(kv::playerFailed());
+    EXPECT_TRUE(waitState(kHalted));
+
+    const size_t seen = platform_.telemetry().size();
+    playAndWait(shortPair(1).front, shortPair(1).rear);
+    EXPECT_TRUE(nextSample(seen));
 }
 
 TEST_F(PlayerTest, PairThePlayerCannotOpenWhilePlayingReportsFailure) {
@@ -425,16 +434,228 @@ TEST_F(PlayerTest, PairThePlayerCannotOpenWhilePlayingReportsFailure) {
     ASSERT_FALSE(front.empty());
     ASSERT_EQ(play(front, shortPair(1).rear), 0);
     ASSERT_TRUE(waitUntil([&] { return !platform_.posted(kv::WM_PLAYER_FAILED).empty(); }));
-    EXPECT_TRUE(kv::playerFailed());
+    EXPECT_EQ(platform_.posted(kv::WM_PLAYER_FAILED)[0].wParam, kv::kPlayerFailedRecording);
+    EXPECT_FALSE(kv::playerFailed());
     EXPECT_TRUE(platform_.boxes().empty()); // not a read error
+    EXPECT_TRUE(waitState(kHalted));
 
     // The module still runs and plays the next good pair.
-    kv::setPlayerFailed(false);
     const size_t seen = platform_.telemetry().size();
     playAndWait(shortPair(2).front, shortPair(2).rear);
     EXPECT_TRUE(nextSample(seen));
     EXPECT_EQ(vptest::playerProperty("path"), shortPair(2).front.string());
 }
+
+// --- Other recorders' telemetry ---------------------------------------------------
+
+struct TelemetryVariant {
+    const char* name;
+    kv::cardgen::TimeRecords times;
+    bool otherSentences;
+};
+
+class TelemetryVariantTest : public PlayerTest,
+                             public ::testing::WithParamInterface<TelemetryVariant> {};
+
+// Played end to end: the sample index runs through the whole recording and
+// ends it, only RMC records are shown while it plays, and the play time
+// follows to the end.
+TEST_P(TelemetryVariantTest, PlaysToTheEndWithTheReadoutFollowing) {
+    const TelemetryVariant v = GetParam();
+    kv::cardgen::CardOptions options;
+    options.outDir = vptest::scratchDir() / (std::string("variant-") + v.name);
+    options.normalCount = 1;
+    options.seconds = 4;
+    options.fps = 10;
+    options.samplesPerSecond = 1;
+    options.start = "20240315_213000";
+    options.timeRecords = v.times;
+    options.otherSentences = v.otherSentences;
+    const auto pair = kv::cardgen::generateCard(options).recordings.at(0);
+    const int32_t count = int32_t(pair.samples.size());
+
+    start(false);
+    playAndWait(pair.front, pair.rear);
+    ASSERT_TRUE(waitUntil([&] { return !platform_.posted(kv::WM_PLAY_NEXT).empty(); }));
+    ASSERT_TRUE(waitState(kHalted));
+    EXPECT_EQ(engine_->sampleCount(), -1); // reset by the end of the samples
+
+    const std::vector<uint32_t> shown = platform_.telemetry();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), 0u);
+    uint32_t highest = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        ASSERT_LT(shown[i], uint32_t(count));
+        if (i > 0) {
+            EXPECT_GE(shown[i], shown[i - 1]) << "report " << i;
+        }
+        highest = std::max(highest, shown[i]);
+        if (v.otherSentences && v.times != kv::cardgen::TimeRecords::None &&
+            shown[i] + 1 < uint32_t(count)) {
+            EXPECT_EQ(pair.samples[shown[i]].rmc.rfind("$GPRMC", 0), 0u) << "index " << shown[i];
+        }
+    }
+    // The samples of the second before the last were shown; the last ended
+    // the recording.
+    const uint32_t perSecond = v.otherSentences ? 2 : 1;
+    EXPECT_GE(highest, uint32_t(count) - 2 * perSecond);
+    // The play time (the timeline's source) followed up to the last sample,
+    // at 3 s.
+    EXPECT_GE(engine_->playTime(), 2.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, TelemetryVariantTest,
+    ::testing::Values(
+        TelemetryVariant{"TimeOfDay", kv::cardgen::TimeRecords::TimeOfDay, false},
+        TelemetryVariant{"Seconds", kv::cardgen::TimeRecords::Seconds, false},
+        TelemetryVariant{"NoTimes", kv::cardgen::TimeRecords::None, false},
+        TelemetryVariant{"OtherSentences", kv::cardgen::TimeRecords::Milliseconds, true},
+        TelemetryVariant{"SecondsAndOtherSentences", kv::cardgen::TimeRecords::Seconds, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A recording without any telemetry sample: the play time still reaches the
+// engine with every second played.
+TEST_F(PlayerTest, PlayTimeFollowsARecordingWithoutSamples) {
+    const auto& pair = shortPair(0);
+    std::ifstream in(pair.front, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const size_t udatAt = bytes.size() - (32 + 120 * pair.samples.size());
+    ASSERT_EQ(bytes.compare(udatAt + 4, 4, "udat"), 0);
+    bytes.resize(udatAt);
+    for (const char* tag : {"udat", "TIME", "GPSI", "SENS"}) {
+        bytes += std::string("\0\0\0", 3) + char(std::strcmp(tag, "udat") == 0 ? 32 : 8) + tag;
+    }
+    const fs::path front = vptest::scratchDir() / "no-samples" / pair.front.filename();
+    fs::create_directories(front.parent_path());
+    std::ofstream(front, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+
+    start(false);
+    playAndWait(front, pair.rear);
+    ASSERT_TRUE(waitState(kHalted));
+    EXPECT_EQ(engine_->sampleCount(), 0);
+    EXPECT_GE(platform_.telemetry().size(), 4u); // the start, then seconds 1, 2 and 3
+    EXPECT_GE(engine_->playTime(), engine_->length() - 1.2f);
+    EXPECT_TRUE(platform_.posted(kv::WM_PLAY_NEXT).empty());
+}
+
+// --- Colours --------------------------------------------------------------------------
+
+struct Rgb {
+    double r, g, b;
+};
+
+// The colour a Y'CbCr triple stands for under a matrix (BT.709 or BT.601) and range.
+Rgb toRgb(double y, double u, double v, bool bt709, bool full) {
+    const double kr = bt709 ? 0.2126 : 0.299;
+    const double kb = bt709 ? 0.0722 : 0.114;
+    const double yn = full ? y / 255 : (y - 16) / 219;
+    const double cb = (u - 128) / (full ? 255 : 224);
+    const double cr = (v - 128) / (full ? 255 : 224);
+    const double r = yn + 2 * (1 - kr) * cr;
+    const double b = yn + 2 * (1 - kb) * cb;
+    const double g = (yn - kr * r - kb * b) / (1 - kr - kb);
+    return {255 * r, 255 * g, 255 * b};
+}
+
+double farthest(const Rgb& a, const Rgb& b) {
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+class ColourTest : public PlayerTest,
+                   public ::testing::WithParamInterface<kv::cardgen::ColourTags> {};
+
+// The front picture's sky at row 100 is Y'CbCr (117, 170, 105) in every
+// recording; what colour that is depends on the recording's own tags.
+TEST_P(ColourTest, PicturesKeepTheRecordingsColourSpaceAndRange) {
+    using kv::cardgen::ColourTags;
+    const ColourTags tags = GetParam();
+    const bool bt709 = tags == ColourTags::Bt709 || tags == ColourTags::Bt709FullRange;
+    const bool full = tags == ColourTags::FullRange || tags == ColourTags::Bt709FullRange;
+    const Rgb expected = toRgb(117, 170, 105, bt709, full);
+    if (tags != ColourTags::None) {
+        // The test tells the tags apart from the untagged reading.
+        ASSERT_GT(farthest(expected, toRgb(117, 170, 105, false, false)), 3.5);
+    }
+    kv::cardgen::CardOptions options;
+    options.outDir = vptest::scratchDir() / ("colour-" + std::to_string(int(tags)));
+    options.normalCount = 1;
+    options.seconds = 2;
+    options.fps = 10;
+    options.colourTags = tags;
+    const auto pair = kv::cardgen::generateCard(options).recordings.at(0);
+
+    start(false);
+    playAndWait(pair.front, pair.rear);
+    ASSERT_TRUE(nextSample(0));
+    pauseAndSettle();
+    const auto* frame = static_cast<const uint8_t*>(engine_->frontFrame());
+    const uint8_t* pixel = frame + (size_t(100) * kv::kFrameWidth + 320) * 4; // B, G, R, X
+    const Rgb shown{double(pixel[2]), double(pixel[1]), double(pixel[0])};
+    EXPECT_LE(farthest(shown, expected), 3.0)
+        << "shown " << shown.r << " " << shown.g << " " << shown.b << ", expected " << expected.r
+        << " " << expected.g << " " << expected.b;
+}
+
+std::string colourTagsName(const ::testing::TestParamInfo<kv::cardgen::ColourTags>& info) {
+    static const char* const names[] = {"Untagged", "Bt709", "FullRange", "Bt709FullRange"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Tags, ColourTest,
+                         ::testing::Values(kv::cardgen::ColourTags::None,
+                                           kv::cardgen::ColourTags::Bt709,
+                                           kv::cardgen::ColourTags::FullRange,
+                                           kv::cardgen::ColourTags::Bt709FullRange),
+                         colourTagsName);
+
+// --- Any path -----------------------------------------------------------------------
+
+// A copy of a short pair in a folder whose name holds a double quote, or whose
+// name makes both paths 200 characters long (the load command is then far
+// beyond 255 characters).
+std::pair<fs::path, fs::path> pairInOddFolder(bool quote) {
+    const auto& pair = shortPair(0);
+    const std::string scratch = vptest::scratchDir().string();
+    std::string name = "say \"cheese\"";
+    if (!quote) {
+        const size_t around = scratch.size() + 2 + pair.front.filename().string().size();
+        name = std::string(200 - around, 'n');
+    }
+    const fs::path folder = vptest::scratchDir() / name;
+    fs::create_directories(folder);
+    const fs::path front = folder / pair.front.filename();
+    const fs::path rear = folder / pair.rear.filename();
+    fs::copy_file(pair.front, front, fs::copy_options::overwrite_existing);
+    fs::copy_file(pair.rear, rear, fs::copy_options::overwrite_existing);
+    return {front, rear};
+}
+
+class AnyPathTest : public PlayerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AnyPathTest, PlaysAtLaunchAndByLoadCommand) {
+    const auto [front, rear] = pairInOddFolder(GetParam());
+    if (!GetParam()) {
+        ASSERT_EQ(front.string().size(), 200u);
+        ASSERT_EQ(rear.string().size(), 200u);
+    }
+    start(false);
+    playAndWait(front, rear); // the launch arguments
+    EXPECT_EQ(vptest::playerProperty("path"), front.string());
+    EXPECT_TRUE(nextSample(0));
+
+    playAndWait(shortPair(1).front, shortPair(1).rear);
+    playAndWait(front, rear); // the load command
+    ASSERT_TRUE(waitUntil([&] { return vptest::playerProperty("path") == front.string(); }));
+    const size_t seen = platform_.telemetry().size();
+    EXPECT_TRUE(nextSample(seen));
+    EXPECT_TRUE(platform_.posted(kv::WM_PLAYER_FAILED).empty());
+    // The rear recording is attached: front video and audio, rear video.
+    EXPECT_EQ(vptest::playerProperty("track-list/count"), "3");
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, AnyPathTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Quote" : "Long200"; });
 
 TEST_F(PlayerTest, MalformedCommandsAreIgnored) {
     start(false);

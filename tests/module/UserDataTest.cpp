@@ -149,6 +149,59 @@ TEST(UserData, ReadsTheGeneratedRecordings) {
     std::filesystem::remove_all(dir);
 }
 
+// Other recorders' telemetry, made by the card generator: the sample index
+// still follows the play time over the whole recording, and of an RMC and a
+// GGA record of the same time the RMC one (with the position) is taken.
+TEST(UserData, SampleIndexFollowsOtherRecordersTelemetry) {
+    using kv::cardgen::TimeRecords;
+    struct Variant {
+        const char* name;
+        TimeRecords times;
+        bool otherSentences;
+    };
+    const Variant variants[] = {
+        {"milliseconds", TimeRecords::Milliseconds, false},
+        {"time of day", TimeRecords::TimeOfDay, false},
+        {"seconds", TimeRecords::Seconds, false},
+        {"none", TimeRecords::None, false},
+        {"other sentences", TimeRecords::Milliseconds, true},
+        {"time of day and other sentences", TimeRecords::TimeOfDay, true},
+        {"no times and other sentences", TimeRecords::None, true},
+    };
+    const auto dir = std::filesystem::temp_directory_path() / "vidplay2-userdata-variants";
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        std::filesystem::remove_all(dir);
+        kv::cardgen::CardOptions options;
+        options.outDir = dir;
+        options.normalCount = 1;
+        options.seconds = 4;
+        options.fps = 5;
+        options.samplesPerSecond = 1;
+        options.start = "20240315_213000"; // time-of-day records near 77 400 000
+        options.timeRecords = v.times;
+        options.otherSentences = v.otherSentences;
+        const auto recording = kv::cardgen::generateCard(options).recordings.at(0);
+        const UserDataIndex index = vidplay2::readUserDataIndex(recording.front.string());
+        ASSERT_TRUE(index.found);
+        const int32_t perSample = v.otherSentences ? 2 : 1;
+        ASSERT_EQ(index.sampleCount, 4 * perSample);
+        ASSERT_EQ(index.times.empty(), v.times == TimeRecords::None);
+        for (int tenths = 0; tenths < 40; ++tenths) {
+            const double t = tenths / 10.0;
+            const int32_t second = tenths / 10;
+            int32_t expected = second * perSample; // the RMC record of that second
+            if (v.times == TimeRecords::None) {
+                expected = int32_t(t / 4.0 * index.sampleCount); // spread evenly
+            } else if (second == 3) {
+                expected = index.sampleCount - 1; // the last record ends the recording
+            }
+            EXPECT_EQ(sampleIndexAt(index, t, 4.0), expected) << "at " << t << " s";
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
 // The engine (which decides whether a recording plays) and the module (which
 // counts its samples) must agree on every recording: both find the user data
 // by the tail search and check it against the bytes copied.

@@ -478,4 +478,21 @@ TEST_F(Controller, TimelineReleaseRestoresPlayOrPause) {
     EXPECT_FALSE(controller_->paused());
 }
 
+TEST_F(Controller, ARecordingThePlayerCannotOpenNotifiesAndStaysUsable) {
+    controller_->playlist().add(front_);
+    controller_->loadSelected();
+    ASSERT_TRUE(controller_->loaded());
+    controller_->recordingUnplayable();
+    EXPECT_EQ(view_.lastNote, kv::kNoteUnsupportedFile);
+    EXPECT_FALSE(view_.ended());
+    EXPECT_FALSE(controller_->loaded());
+    EXPECT_FALSE(view_.videoShown);
+    EXPECT_FALSE(controller_->engineMessageCurrent());
+    EXPECT_EQ(controller_->timelinePos(), 0);
+
+    controller_->loadSelected();
+    EXPECT_TRUE(controller_->loaded());
+    EXPECT_FALSE(view_.ended());
+}
+
 } // namespace

@@ -29,6 +29,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -527,6 +529,39 @@ TEST(MainWindow, BrokenRecordingsShowANotificationAndPlaybackGoesOn) {
     w->controller().loadSelected();
     EXPECT_TRUE(w->controller().loaded());
     EXPECT_TRUE(waitFor([&] { return w->engine()->current()->StateId() == 1; }));
+}
+
+// A recording whose checks pass but which the player cannot open (its movie
+// box is damaged) shows notification 12; the viewer stays and plays on.
+TEST(MainWindow, ARecordingThePlayerCannotOpenLeavesTheViewerUsable) {
+    kv::cardgen::CardOptions o = cardOptions("unplayable-card", 2, 2, 5);
+    const kv::cardgen::Card card = kv::cardgen::generateCard(o);
+    const std::string damaged = card.recordings[0].front.string();
+    {
+        std::fstream file(damaged, std::ios::in | std::ios::out | std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+        const size_t moov = bytes.find("moov");
+        ASSERT_NE(moov, std::string::npos);
+        file.seekp(std::streamoff(moov));
+        file.write("junk", 4);
+    }
+    auto w = mainModeWindow();
+    w->controller().add(damaged);
+    w->controller().loadSelected();
+    ASSERT_TRUE(waitFor([&] {
+        return w->settingPanel()->notificationPopup() != nullptr &&
+               w->settingPanel()->notificationPopup()->code() == 12;
+    }));
+    EXPECT_FALSE(w->controller().loaded());
+    EXPECT_FALSE(w->ended());
+    EXPECT_FALSE(kv::playerFailed());
+
+    w->controller().add(card.recordings[1].front.string());
+    w->controller().playlist().select(1);
+    w->controller().loadSelected();
+    EXPECT_TRUE(w->controller().loaded());
+    EXPECT_TRUE(waitFor([&] { return w->engine()->current()->StateId() == 1; }));
+    EXPECT_FALSE(w->ended());
 }
 
 TEST(MainWindow, ConfigurationSurvivesARestart) {

@@ -50,9 +50,16 @@ std::string isoTime(const std::string& stamp) {
 std::vector<uint8_t> makeChannel(const CardOptions& o, const Recording& r, Channel channel,
                                  const std::vector<uint8_t>& trailer, const fs::path& scratch) {
     for (int attempt = 0; attempt < 4; ++attempt) {
-        EncodeRequest rq{
-            scratch.string(),          channel,      o.width,         o.height, o.fps, o.seconds,
-            channel == Channel::Front, 23 + attempt, isoTime(r.stamp)};
+        EncodeRequest rq{scratch.string(),
+                         channel,
+                         o.width,
+                         o.height,
+                         o.fps,
+                         o.seconds,
+                         channel == Channel::Front,
+                         23 + attempt,
+                         isoTime(r.stamp),
+                         o.colourTags};
         encodeChannel(rq);
         std::vector<uint8_t> file = relayout(readFile(scratch), trailer);
         fs::remove(scratch);
@@ -159,6 +166,40 @@ std::string brokenName(Broken b) {
     return "?";
 }
 
+bool parseTimeRecords(const std::string& name, TimeRecords& out) {
+    const struct {
+        TimeRecords kind;
+        const char* name;
+    } names[] = {{TimeRecords::Milliseconds, "ms"},
+                 {TimeRecords::TimeOfDay, "time-of-day"},
+                 {TimeRecords::Seconds, "seconds"},
+                 {TimeRecords::None, "none"}};
+    for (const auto& e : names) {
+        if (name == e.name) {
+            out = e.kind;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool parseColourTags(const std::string& name, ColourTags& out) {
+    const struct {
+        ColourTags kind;
+        const char* name;
+    } names[] = {{ColourTags::None, "none"},
+                 {ColourTags::Bt709, "bt709"},
+                 {ColourTags::FullRange, "full"},
+                 {ColourTags::Bt709FullRange, "bt709-full"}};
+    for (const auto& e : names) {
+        if (name == e.name) {
+            out = e.kind;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool parseBroken(const std::string& name, Broken& out) {
     for (const auto& e : kBrokenNames) {
         if (name == e.name) {
@@ -230,7 +271,8 @@ Card generateCard(const CardOptions& o) {
                 const Recording& r = card.recordings[size_t(k)];
                 const fs::path scratch = o.outDir / (".cardgen-" + std::to_string(getpid()) + "-" +
                                                      std::to_string(k) + ".mp4");
-                const std::vector<uint8_t> udat = buildUdat(r.samples);
+                const bool timeRecords = o.timeRecords != TimeRecords::None;
+                const std::vector<uint8_t> udat = buildUdat(r.samples, timeRecords);
                 std::vector<uint8_t> front = makeChannel(o, r, Channel::Front, udat, scratch);
                 std::vector<uint8_t> rear;
                 if (!r.rear.empty()) {
@@ -238,7 +280,8 @@ Card generateCard(const CardOptions& o) {
                 }
                 if (size_t(k) < o.broken.size()) {
                     const size_t udatAt = front.size() - udat.size();
-                    const size_t gpsAt = udatAt + 8 + (4 * r.samples.size() + 8);
+                    const size_t gpsAt =
+                        udatAt + 8 + ((timeRecords ? 4 * r.samples.size() : 0) + 8);
                     applyBroken(o.broken[size_t(k)], front, rear, udat.size(), gpsAt);
                 }
                 writeFile(r.front, front);

@@ -22,6 +22,23 @@ enum class Broken {
     Rear1024,       // rear file cut to exactly 1024 bytes
 };
 
+// How the TIME records of the udat box count. The recorder writes milliseconds
+// from the recording's start; the others are what other recorders write.
+enum class TimeRecords {
+    Milliseconds, // milliseconds from the recording's start
+    TimeOfDay,    // milliseconds since midnight UTC: they start far from 0
+    Seconds,      // whole seconds from the recording's start
+    None,         // an empty TIME box: no time records at all
+};
+
+// The colour tags the H.264 streams carry (the picture bytes stay the same).
+enum class ColourTags {
+    None,          // untagged, read as BT.601 limited range
+    Bt709,         // BT.709, limited range
+    FullRange,     // BT.601, full range
+    Bt709FullRange // BT.709, full range
+};
+
 struct CardOptions {
     std::filesystem::path outDir;
     int normalCount = 6;
@@ -39,14 +56,18 @@ struct CardOptions {
     double startLongitude = 127.169215;
     // The i-th entry breaks the i-th recording (in recording order).
     std::vector<Broken> broken;
+    TimeRecords timeRecords = TimeRecords::Milliseconds;
+    ColourTags colourTags = ColourTags::None;
+    // Every RMC record is followed by a GGA record of the same time and sensor values.
+    bool otherSentences = false;
     // Encoder threads per recording are always 1; this many recordings are made at once.
     int parallel = 2;
 };
 
 // One telemetry sample as written into the udat box.
 struct Sample {
-    uint32_t timeMs = 0;          // TIME record: offset from the recording's start
-    std::string rmc;              // GPSI record text: "$GPRMC,...*CS"
+    uint32_t timeMs = 0;          // TIME record as written (see TimeRecords)
+    std::string rmc;              // GPSI record text: "$GPRMC,...*CS" (or "$GPGGA,...*CS")
     float gx = 0, gy = 0, gz = 1; // SENS record
     char event = 'A';             // SENS byte 13
     // The values the sentence encodes, for checks.
@@ -88,5 +109,9 @@ int readFrameNumberBgrx(const uint8_t* bgrx, int stride, int width, int height);
 
 std::string brokenName(Broken b);
 bool parseBroken(const std::string& name, Broken& out);
+// "ms", "time-of-day", "seconds", "none".
+bool parseTimeRecords(const std::string& name, TimeRecords& out);
+// "none", "bt709", "full", "bt709-full".
+bool parseColourTags(const std::string& name, ColourTags& out);
 
 } // namespace kv::cardgen

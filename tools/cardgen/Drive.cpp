@@ -136,6 +136,19 @@ std::string withChecksum(const std::string& body) {
     return "$" + body + cs;
 }
 
+// A GGA sentence with the time and position of an RMC sentence.
+std::string ggaSentence(const std::string& rmc, bool fix) {
+    std::vector<std::string> f;
+    size_t from = 1; // after '$'
+    for (size_t comma; (comma = rmc.find_first_of(",*", from)) != std::string::npos;
+         from = comma + 1) {
+        f.push_back(rmc.substr(from, comma - from));
+    }
+    // f: GPRMC, time, status, lat, N/S, lon, E/W, ...
+    return withChecksum("GPGGA," + f.at(1) + "," + f.at(3) + "," + f.at(4) + "," + f.at(5) + "," +
+                        f.at(6) + (fix ? ",1,08,0.9,45.0,M,20.0,M,," : ",0,00,,,M,,M,,"));
+}
+
 std::vector<Recording> planCard(const CardOptions& o) {
     if (o.normalCount < 0 || o.eventCount < 0 || o.normalCount + o.eventCount > 10000) {
         throw CardError("recording counts must be between 0 and 10000 in all");
@@ -256,12 +269,31 @@ std::vector<Recording> planCard(const CardOptions& o) {
             }
         }
     }
+
+    // Other recorders' time records and sentences.
+    for (size_t k = 0; k < recs.size(); ++k) {
+        const int64_t dayMs = int64_t((start + time_t(k) * o.seconds) % 86400) * 1000;
+        std::vector<Sample> samples;
+        for (Sample s : recs[k].samples) {
+            if (o.timeRecords == TimeRecords::TimeOfDay) {
+                s.timeMs = uint32_t(dayMs + s.timeMs);
+            } else if (o.timeRecords == TimeRecords::Seconds) {
+                s.timeMs /= 1000;
+            }
+            samples.push_back(s);
+            if (o.otherSentences) {
+                s.rmc = ggaSentence(s.rmc, s.fix);
+                samples.push_back(s);
+            }
+        }
+        recs[k].samples = std::move(samples);
+    }
     return recs;
 }
 
-std::vector<uint8_t> buildUdat(const std::vector<Sample>& samples) {
+std::vector<uint8_t> buildUdat(const std::vector<Sample>& samples, bool timeRecords) {
     const size_t n = samples.size();
-    const uint32_t timeSize = uint32_t(8 + kTimeRecordSize * n),
+    const uint32_t timeSize = uint32_t(8 + (timeRecords ? kTimeRecordSize * n : 0)),
                    gpsSize = uint32_t(8 + kGpsRecordSize * n),
                    sensSize = uint32_t(8 + kSensorRecordSize * n);
     const uint32_t udatSize = 8 + timeSize + gpsSize + sensSize;
@@ -274,8 +306,8 @@ std::vector<uint8_t> buildUdat(const std::vector<Sample>& samples) {
     };
     header(udatSize, "udat");
     header(timeSize, "TIME");
-    for (const Sample& s : samples) {
-        bytes::putLittleEndian32(p, s.timeMs);
+    for (size_t i = 0; timeRecords && i < n; ++i) {
+        bytes::putLittleEndian32(p, samples[i].timeMs);
         p += kTimeRecordSize;
     }
     header(gpsSize, "GPSI");

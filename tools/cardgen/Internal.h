@@ -22,8 +22,9 @@ Picture makeBackground(Channel channel, int width, int height);
 // Draws frame `index` of the channel: background, moving elements, frame barcode.
 void drawFrame(const Picture& background, Channel channel, int index, Picture& out);
 
-// The udat box (TIME, GPSI, SENS) for the samples.
-std::vector<uint8_t> buildUdat(const std::vector<Sample>& samples);
+// The udat box (TIME, GPSI, SENS) for the samples; without time records the
+// TIME box is empty.
+std::vector<uint8_t> buildUdat(const std::vector<Sample>& samples, bool timeRecords = true);
 
 // "$GPRMC,...*CS" with the checksum of everything between '$' and '*'.
 std::string withChecksum(const std::string& body);
@@ -35,6 +36,7 @@ struct EncodeRequest {
     bool audio;
     int crf;
     std::string creationTime; // ISO 8601
+    ColourTags colourTags = ColourTags::None;
 };
 // Encodes one channel into an MP4 at request.tempPath.
 void encodeChannel(const EncodeRequest& request);

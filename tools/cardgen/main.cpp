@@ -23,6 +23,13 @@ const char* kUsage =
     "  --broken KIND           break the next recording in order (repeatable): truncated,\n"
     "                          no-udat, wrong-brand, rear-wrong-brand, udat-overrun,\n"
     "                          front-1024, rear-1024\n"
+    "  --time-records KIND     how the TIME records count: ms (milliseconds from the\n"
+    "                          recording's start, default), time-of-day (milliseconds since\n"
+    "                          midnight UTC), seconds (whole seconds from the start), none\n"
+    "                          (an empty TIME box)\n"
+    "  --other-sentences       follow every RMC record by a GGA record of the same time\n"
+    "  --colour-tags KIND      colour tags of the video: none (default), bt709, full\n"
+    "                          (BT.601 full range), bt709-full; the picture bytes stay the same\n"
     "  --parallel N            recordings made at once (default 2)\n";
 
 [[noreturn]] void fail(const std::string& message) {
@@ -57,6 +64,10 @@ int main(int argc, char** argv) {
         if (opt == "--help" || opt == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
+        }
+        if (opt == "--other-sentences") {
+            o.otherSentences = true;
+            continue;
         }
         if (i + 1 >= argc) {
             fail("missing value for " + opt);
@@ -95,6 +106,14 @@ int main(int argc, char** argv) {
             std::string item;
             while (std::getline(list, item, ',')) {
                 o.frontOnly.push_back(toInt(opt, item.c_str()));
+            }
+        } else if (opt == "--time-records") {
+            if (!kv::cardgen::parseTimeRecords(value, o.timeRecords)) {
+                fail(std::string("unknown time records: ") + value);
+            }
+        } else if (opt == "--colour-tags") {
+            if (!kv::cardgen::parseColourTags(value, o.colourTags)) {
+                fail(std::string("unknown colour tags: ") + value);
             }
         } else if (opt == "--broken") {
             kv::cardgen::Broken b;

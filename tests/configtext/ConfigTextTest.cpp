@@ -100,20 +100,18 @@ TEST(PathsText, ShownFolderIsCutAtThirteenCharacters) {
     const struct {
         const char* folder;
         const char* shown;
-    } cases[] =
-        {
-            {"/tmp/", "/tmp/"},
-            {"/media/sd/ab", "/media/sd/ab"},          // 12: whole
-            {"/media/sd/abc", "/media/sd/abc..."},     // 13: cut (and marked) already
-            {"/media/sd/abcdef/", "/media/sd/abc..."}, // longer
-            {
-                "/m/"
-                "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9x",
-                "/m/"
-                "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.."
-                "."}, // no character split
-            {"", ""},
-        };
+    } cases[] = {
+        {"/tmp/", "/tmp/"},
+        {"/media/sd/ab", "/media/sd/ab"},          // 12: whole
+        {"/media/sd/abc", "/media/sd/abc..."},     // 13: cut (and marked) already
+        {"/media/sd/abcdef/", "/media/sd/abc..."}, // longer
+        {"/m/"
+         "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9x",
+         "/m/"
+         "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.."
+         "."}, // no character split
+        {"", ""},
+    };
     for (const auto& c : cases) {
         EXPECT_EQ(shownFolderText(c.folder), c.shown) << c.folder;
     }

@@ -1,5 +1,6 @@
 #include "config/DeviceSettingsFile.h"
 #include "tests/config/TempFolder.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <climits>
 #include <csignal>
@@ -347,26 +348,6 @@ TEST(DeviceSettingsFile, FilesFromOtherEditorsSurviveASave) {
     }
 }
 
-// Lets no file of this process grow beyond `bytes` while it lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limited = previous_;
-        limited.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
-
 TEST(DeviceSettingsFile, AFailedWriteLeavesTheOldFileAndIsReported) {
     const std::string before = "[G_Sensor]\r\nZ_Value= 0.70 ;\r\n";
     test::TempFolder folder;
@@ -374,7 +355,7 @@ TEST(DeviceSettingsFile, AFailedWriteLeavesTheOldFileAndIsReported) {
     DeviceSaveResult result;
     {
         // The disk fills up while the new file is being written.
-        FileSizeLimit limit(before.size() + 10);
+        test::FileSizeLimit limit(before.size() + 10);
         result = saveDeviceSettings(path, DeviceSettings{});
     }
     EXPECT_EQ(result, DeviceSaveResult::WriteFailed);

@@ -3,6 +3,7 @@
 #include "recordings/JpegEncoder.h"
 #include "tests/recordings/JpegReader.h"
 #include "tests/recordings/TempCard.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -416,26 +417,6 @@ TEST(JpegEncoder, RefusesSizesItCannotReadSafely) {
     }
 }
 
-// Lets no file of this process grow beyond `bytes` while it lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limited = previous_;
-        limited.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
-
 TEST(JpegEncoder, AFailedWriteReturnsZeroAndLeavesNoFile) {
     const Bytes pixels = picture(64, 64, [](auto x, auto y) {
         return std::array<int, 3>{int(x * 4), int(y * 4), int((x ^ y) * 4)};
@@ -443,7 +424,7 @@ TEST(JpegEncoder, AFailedWriteReturnsZeroAndLeavesNoFile) {
     test::TempCard folder;
     JpegEncoder encoder;
     {
-        const FileSizeLimit full(1000); // less than the file needs
+        const test::FileSizeLimit full(1000); // less than the file needs
         EXPECT_EQ(encoder.Encode(folder.path("full.jpg"), 64, 64, pixels.data(), pixels.size()), 0);
     }
     EXPECT_TRUE(fs::is_empty(folder.folder()));

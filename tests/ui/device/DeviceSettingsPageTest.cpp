@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "platform/EditBox.h"
 #include "resources/Resources.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/ui/device/DeviceTestSupport.h"
 #include "tools/cardgen/CardGenerator.h"
 #include "ui/AlertPopupDlg.h"
@@ -347,16 +348,9 @@ TEST(SaveSettingPopup, FailedWriteIsReportedAsSuch) {
     test::click(d.panel, {430, 460});
     {
         // The file may not grow: the rewrite fails and the card keeps its file.
-        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit previous{};
-        ::getrlimit(RLIMIT_FSIZE, &previous);
-        rlimit limited = previous;
-        limited.rlim_cur = 16;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
+        const test::FileSizeLimit limit(16);
         QTest::mouseClick(buttonOf(d.panel, SettingPopup::kActionId), Qt::LeftButton);
         QTest::mouseClick(buttonOf(*d.page().savePanel(), SettingSavePopup::OkId), Qt::LeftButton);
-        ::setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
     }
     EXPECT_EQ(d.notification(), 7);
     EXPECT_EQ(card.settings(), kSettings);

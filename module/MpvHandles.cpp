@@ -7,6 +7,7 @@
 
 #include <clocale>
 #include <cstring>
+#include <malloc.h>
 #include <string>
 
 namespace vidplay2 {
@@ -19,8 +20,26 @@ void MpvRenderRelease::operator()(mpv_render_context* context) const {
     mpv_render_context_free(context);
 }
 
+namespace {
+
+// Every recording starts and ends its own demuxer, decoder and filter threads,
+// and every seek and load frees and allocates picture buffers. glibc gives new
+// threads malloc arenas of their own (up to eight per core) and, once a large
+// block has been freed, serves blocks of that size from the arenas instead of
+// from mappings of their own, so freed pictures stayed resident in many arenas:
+// the process grew by about 80 MB over its first few hundred loads. Two arenas
+// are enough for the threads that allocate at once, and pictures of a quarter
+// megabyte or more (a 640 x 480 picture is 450 KiB) always get a mapping that
+// goes back to the system when the picture is freed.
+constexpr int kMallocArenas = 2;
+constexpr int kOwnMappingFrom = 256 * 1024;
+
+} // namespace
+
 MpvCore createCore() {
     std::setlocale(LC_NUMERIC, "C");
+    mallopt(M_ARENA_MAX, kMallocArenas);
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom);
     MpvCore core(mpv_create());
     if (!core) {
         return core;

@@ -1,6 +1,7 @@
 #include "platform/Skin.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QHash>
 #include <algorithm>
@@ -35,8 +36,54 @@ void drawBlackTransparent(QPainter& painter, QPoint at, const QImage& image) {
     painter.drawImage(at, *it);
 }
 
-void drawTextAt(QPainter& painter, int x, int y, const QString& text) {
+namespace {
+
+// Full-width forms (U+FF01..U+FF5E) are the ASCII characters 0x21..0x7E drawn
+// in a square cell.
+constexpr char32_t kFullWidthFirst = 0xFF01;
+constexpr char32_t kFullWidthLast = 0xFF5E;
+constexpr char32_t kFullWidthToAscii = 0xFF01 - 0x21;
+
+bool drawnByFallback(const QFontMetrics& metrics, char32_t c) {
+    return c >= kFullWidthFirst && c <= kFullWidthLast && !metrics.inFontUcs4(c);
+}
+
+void drawRun(QPainter& painter, int x, int y, const QString& text) {
     painter.drawText(QRect(x, y, 4000, 400), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+}
+
+} // namespace
+
+// Neither the skin's font nor, on many systems, any installed font has the
+// full-width signs of the G texts; Qt would draw a missing-glyph box for them.
+// Such a character is drawn as its ASCII counterpart centred in a cell as wide
+// one em wide, which is how full-width forms look.
+void drawTextAt(QPainter& painter, int x, int y, const QString& text) {
+    const QFontMetrics metrics(painter.font());
+    const QList<uint> characters = text.toUcs4();
+    if (std::none_of(characters.begin(), characters.end(),
+                     [&](uint c) { return drawnByFallback(metrics, c); })) {
+        drawRun(painter, x, y, text);
+        return;
+    }
+    QString run;
+    auto flush = [&] {
+        drawRun(painter, x, y, run);
+        x += metrics.horizontalAdvance(run);
+        run.clear();
+    };
+    for (const uint c : characters) {
+        if (!drawnByFallback(metrics, c)) {
+            run += QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
+            continue;
+        }
+        flush();
+        const int cell = QFontInfo(painter.font()).pixelSize();
+        painter.drawText(QRect(x, y, cell, metrics.height()), Qt::AlignCenter | Qt::TextDontClip,
+                         QChar(char16_t(c - kFullWidthToAscii)));
+        x += cell;
+    }
+    flush();
 }
 
 void registerFonts() {

@@ -2,12 +2,14 @@
 #include "platform/Clock.h"
 #include "platform/ConfigStore.h"
 #include "platform/Messages.h"
+#include "platform/Skin.h"
 #include "platform/Sounds.h"
 #include "platform/Window.h"
 #include "resources/Resources.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -84,6 +86,68 @@ TEST(Platform, ConfigurationTextRoundTrip) {
     EXPECT_EQ(readConfig(), QStringLiteral("3?"));
     QFile file(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Brontel/Pellumo.conf"));
     EXPECT_TRUE(file.exists());
+}
+
+// The ink of one text drawn black on white, cut to its bounding box.
+QImage inkOf(const QString& text, const QFont& font) {
+    QImage image(200, 80, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        drawTextAt(p, 10, 10, text);
+    }
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return image.copy(box);
+}
+
+bool inked(const QImage& ink, int x, int y) {
+    return qGray(ink.pixel(x, y)) < 128;
+}
+
+// The G texts' full-width signs: drawn as a plus and a minus, never as the
+// missing-glyph box, at the sizes the windows use.
+TEST(Platform, FullWidthSignsDrawAsSigns) {
+    registerFonts();
+    for (const int height : {12, 16, 20}) {
+        SCOPED_TRACE(height);
+        const QFont font = pixelFont(height, 0, 400);
+        const QImage plus = inkOf(QString(QChar(0xFF0B)), font);
+        ASSERT_FALSE(plus.isNull());
+        const int midX = plus.width() / 2;
+        const int midY = plus.height() / 2;
+        int acrossMiddle = 0;
+        int downMiddle = 0;
+        for (int x = 0; x < plus.width(); ++x) {
+            acrossMiddle += inked(plus, x, midY) || inked(plus, x, midY - 1) ? 1 : 0;
+        }
+        for (int y = 0; y < plus.height(); ++y) {
+            downMiddle += inked(plus, midX, y) || inked(plus, midX - 1, y) ? 1 : 0;
+        }
+        EXPECT_EQ(acrossMiddle, plus.width()) << "a plus has its bar across the middle";
+        EXPECT_EQ(downMiddle, plus.height());
+        EXPECT_FALSE(inked(plus, 0, 0)) << "a box has ink in its corners";
+        EXPECT_FALSE(inked(plus, plus.width() - 1, plus.height() - 1));
+
+        const QImage minus = inkOf(QString(QChar(0xFF0D)), font);
+        ASSERT_FALSE(minus.isNull());
+        EXPECT_LE(minus.height(), 3);
+        EXPECT_GE(minus.width(), height / 4);
+
+        // The sign takes a full-width cell: the text after it starts further
+        // right than after an ASCII plus.
+        const QImage full = inkOf(QStringLiteral("X ") + QChar(0xFF0B) + QStringLiteral("1"), font);
+        const QImage half = inkOf(QStringLiteral("X +1"), font);
+        EXPECT_GT(full.width(), half.width());
+    }
 }
 
 } // namespace

@@ -321,12 +321,13 @@ ModuleRound measureModule(const Pair& pair, int playSeconds) {
     m.cpu = cpuSeconds() - before;
     m.rss = residentMegabytes();
 
-    // Seeks to whole seconds: the picture with the frame number there.
+    // Seeks to half seconds, half way between key frames (the decoder starts at the
+    // key frame before): the picture with the frame number there.
     std::vector<double> seeks;
     for (const int target : {3, pair.length - 6, pair.length / 2}) {
-        const int wanted = target * kFps;
+        const int wanted = target * kFps + kFps / 2;
         const auto start = steady_clock::now();
-        player.engine.current()->Seek(float(target), false);
+        player.engine.current()->Seek(float(target + 0.5), false);
         if (pollUntil(
                 [&] {
                     const int now = player.front();

@@ -16,6 +16,8 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev ffmpeg xvfb xauth fonts-wine
+  # the player module benchmark sets the module beside the mpv player
+  mpv
   # JPEG decoding in the capture tests
   libjpeg-dev
   # export tests (GPX schema check), install and package checks

@@ -66,6 +66,10 @@ struct Probe {
     double duration = 0;
     std::vector<int> frameNumbers; // read back from each decoded picture
     double meanU = 0, meanV = 0;   // of the first picture
+    int profile = FF_PROFILE_UNKNOWN;
+    int64_t videoBytes = 0;     // all video packets
+    std::vector<int> keyFrames; // display indices of the key frames
+    int bFrames = 0;            // decoded pictures of type B
 };
 
 Probe probe(const fs::path& path, bool decode) {
@@ -84,6 +88,7 @@ Probe probe(const fs::path& path, bool decode) {
             r.width = par->width;
             r.height = par->height;
             r.frameRate = fmt->streams[i]->avg_frame_rate;
+            r.profile = par->profile;
         } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
             ++r.audioStreams;
         }
@@ -111,12 +116,17 @@ Probe probe(const fs::path& path, bool decode) {
                     r.meanU = su / n;
                     r.meanV = sv / n;
                 }
+                if (frame->key_frame) {
+                    r.keyFrames.push_back(int(r.frameNumbers.size()));
+                }
+                r.bFrames += frame->pict_type == AV_PICTURE_TYPE_B;
                 r.frameNumbers.push_back(readFrameNumber(frame->data[0], frame->linesize[0],
                                                          frame->width, frame->height));
             }
         };
         while (av_read_frame(fmt, pkt) >= 0) {
             if (pkt->stream_index == video) {
+                r.videoBytes += pkt->size;
                 avcodec_send_packet(ctx, pkt);
                 take();
             }
@@ -445,21 +455,96 @@ TEST(CardDrive, TrackIsContinuousAndBelievable) {
 }
 
 TEST(CardGenerator, SameArgumentsGiveSameBytes) {
-    CardOptions o;
-    o.normalCount = 1;
-    o.eventCount = 1;
-    o.seconds = 2;
-    o.fps = 15;
-    o.outDir = freshDir("same-a");
-    const Card a = generateCard(o);
-    o.outDir = freshDir("same-b");
-    const Card b = generateCard(o);
-    for (size_t i = 0; i < a.recordings.size(); ++i) {
-        EXPECT_EQ(readAll(a.recordings[i].front), readAll(b.recordings[i].front));
-        EXPECT_EQ(readAll(a.recordings[i].rear), readAll(b.recordings[i].rear));
+    for (const Footage footage : {Footage::Flat, Footage::Camera}) {
+        SCOPED_TRACE(footage == Footage::Flat ? "flat" : "camera");
+        CardOptions o;
+        o.normalCount = 1;
+        o.eventCount = 1;
+        o.seconds = 2;
+        o.fps = 15;
+        o.footage = footage;
+        o.bFrames = footage == Footage::Camera ? 2 : 0;
+        o.outDir = freshDir("same-a");
+        const Card a = generateCard(o);
+        o.outDir = freshDir("same-b");
+        const Card b = generateCard(o);
+        for (size_t i = 0; i < a.recordings.size(); ++i) {
+            EXPECT_EQ(readAll(a.recordings[i].front), readAll(b.recordings[i].front));
+            EXPECT_EQ(readAll(a.recordings[i].rear), readAll(b.recordings[i].rear));
+        }
+        // Each recording has its own pictures and noise.
+        EXPECT_NE(readAll(a.recordings[0].rear), readAll(a.recordings[1].rear));
+        fs::remove_all(a.root);
+        fs::remove_all(b.root);
     }
-    fs::remove_all(a.root);
-    fs::remove_all(b.root);
+}
+
+// Camera footage as cameras write it: H.264 High profile, a key frame every
+// second and nowhere else, B-frames only when asked, the asked sizes and a bit
+// rate near the asked (or the camera's) one, with the barcode readable in every
+// picture of both channels through the texture and noise.
+TEST(CardGenerator, CameraFootageIsEncodedTheWayCamerasWrite) {
+    const struct {
+        const char* name;
+        int width, height, rearWidth, rearHeight, fps, seconds, bFrames;
+        int64_t frontRate, rearRate; // 0: the camera's for the size
+    } cases[] = {
+        {"camera sizes", 1920, 1080, 1280, 720, 30, 2, 0, 0, 0},
+        {"small, B-frames", 640, 480, 320, 240, 10, 3, 2, 0, 0},
+        {"asked rates, B-frames", 640, 360, 480, 272, 15, 2, 3, 2'000'000, 700'000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CardOptions o;
+        o.normalCount = 1;
+        o.seconds = c.seconds;
+        o.fps = c.fps;
+        o.width = c.width;
+        o.height = c.height;
+        o.rearWidth = c.rearWidth;
+        o.rearHeight = c.rearHeight;
+        o.footage = Footage::Camera;
+        o.bFrames = c.bFrames;
+        o.frontBitRate = c.frontRate;
+        o.rearBitRate = c.rearRate;
+        o.outDir = freshDir("camera");
+        const Card card = generateCard(o);
+        const Recording& r = card.recordings.at(0);
+        const int frames = c.seconds * c.fps;
+        std::vector<int> keys, numbers;
+        for (int k = 0; k < c.seconds; ++k) {
+            keys.push_back(k * c.fps);
+        }
+        for (int i = 0; i < frames; ++i) {
+            numbers.push_back(i);
+        }
+        for (const bool rear : {false, true}) {
+            SCOPED_TRACE(rear ? "rear" : "front");
+            const Probe p = probe(rear ? r.rear : r.front, true);
+            ASSERT_TRUE(p.opened);
+            EXPECT_EQ(p.profile, FF_PROFILE_H264_HIGH);
+            EXPECT_EQ(p.width, rear ? c.rearWidth : c.width);
+            EXPECT_EQ(p.height, rear ? c.rearHeight : c.height);
+            EXPECT_EQ(p.audioStreams, rear ? 0 : 1);
+            EXPECT_EQ(p.frameNumbers, numbers);
+            EXPECT_EQ(p.keyFrames, keys);
+            if (c.bFrames > 0) {
+                EXPECT_GT(p.bFrames, frames / 3);
+            } else {
+                EXPECT_EQ(p.bFrames, 0);
+            }
+            const double asked = double(cameraBitRate(o, rear));
+            const double expected = c.frontRate || c.rearRate
+                                        ? double(rear ? c.rearRate : c.frontRate)
+                                        : (rear ? 6e6 * c.rearWidth * c.rearHeight / (1280 * 720)
+                                                : 12e6 * c.width * c.height / (1920 * 1080)) *
+                                              c.fps / 30;
+            EXPECT_NEAR(asked, expected, 1.0); // whole bits per second
+            const double rate = double(p.videoBytes) * 8 / c.seconds;
+            EXPECT_NEAR(rate, asked, 0.3 * asked);
+        }
+        fs::remove_all(card.root);
+    }
 }
 
 TEST(CardGenerator, LargerPictureSizes) {
@@ -557,6 +642,17 @@ TEST(CardGenerator, RefusesBadOptions) {
         [](CardOptions& o) { o.seconds = 0; },
         [](CardOptions& o) { o.frontOnly = {9}; },
         [](CardOptions& o) { o.outDir.clear(); },
+        [](CardOptions& o) {
+            o.rearWidth = 100;
+            o.rearHeight = 100;
+        },
+        [](CardOptions& o) { o.rearWidth = 320; },
+        [](CardOptions& o) { o.bFrames = -1; },
+        [](CardOptions& o) { o.frontBitRate = 1'000'000; }, // flat footage has no bit rate
+        [](CardOptions& o) {
+            o.footage = Footage::Camera;
+            o.rearBitRate = -1;
+        },
     };
     for (const auto& change : bad) {
         CardOptions o;
@@ -580,6 +676,22 @@ TEST(CardGeneratorCommand, WritesACardAndRejectsUnknownOptions) {
     const std::string bad =
         std::string(KV_CARDGEN_EXE) + " --out " + dir.string() + " --colour blue 2> /dev/null";
     EXPECT_EQ(WEXITSTATUS(std::system(bad.c_str())), 2);
+    fs::remove_all(dir);
+
+    const std::string camera = std::string(KV_CARDGEN_EXE) + " --out " + dir.string() +
+                               " --normal 1 --seconds 1 --fps 5 --size 320x240 --footage camera" +
+                               " --rear-size 256x144 --bframes 1 --bitrate 900" +
+                               " --rear-bitrate 300 > /dev/null";
+    ASSERT_EQ(std::system(camera.c_str()), 0);
+    const Probe front = probe(dir / "Movie" / "drf0_20240315_093000.mp4", true);
+    const Probe rear = probe(dir / "Movie" / "drf1_20240315_093000.mp4", true);
+    EXPECT_EQ(front.profile, FF_PROFILE_H264_HIGH);
+    EXPECT_EQ(front.width, 320);
+    EXPECT_EQ(rear.width, 256);
+    EXPECT_EQ(rear.height, 144);
+    EXPECT_GT(rear.bFrames, 0);
+    // The front takes three times the rear's bits.
+    EXPECT_NEAR(double(front.videoBytes) / double(rear.videoBytes), 3.0, 1.0);
     fs::remove_all(dir);
 }
 

@@ -18,6 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr int64_t kMostBitRate = 200'000'000;
+
 void writeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
     const fs::path temp = path.string() + ".part";
     {
@@ -45,21 +47,29 @@ std::string isoTime(const std::string& stamp) {
            stamp.substr(9, 2) + ":" + stamp.substr(11, 2) + ":" + stamp.substr(13, 2) + ".000000Z";
 }
 
-// Encodes one channel and lays it out; retries with another quality when the
-// picture data happens to hold the bytes "udat" where the viewer looks for the box.
-std::vector<uint8_t> makeChannel(const CardOptions& o, const Recording& r, Channel channel,
-                                 const std::vector<uint8_t>& trailer, const fs::path& scratch) {
+// Encodes one channel and lays it out; retries with another quality (or bit
+// rate) when the picture data happens to hold the bytes "udat" where the viewer
+// looks for the box.
+std::vector<uint8_t> makeChannel(const CardOptions& o, const Recording& r, int index,
+                                 Channel channel, const std::vector<uint8_t>& trailer,
+                                 const fs::path& scratch) {
+    const bool rear = channel == Channel::Rear;
+    const bool sized = rear && o.rearWidth > 0;
     for (int attempt = 0; attempt < 4; ++attempt) {
         EncodeRequest rq{scratch.string(),
                          channel,
-                         o.width,
-                         o.height,
+                         sized ? o.rearWidth : o.width,
+                         sized ? o.rearHeight : o.height,
                          o.fps,
                          o.seconds,
                          channel == Channel::Front,
                          23 + attempt,
                          isoTime(r.stamp),
-                         o.colourTags};
+                         o.colourTags,
+                         o.footage,
+                         index,
+                         o.bFrames,
+                         cameraBitRate(o, rear) * (100 - attempt) / 100};
         encodeChannel(rq);
         std::vector<uint8_t> file = relayout(readFile(scratch), trailer);
         fs::remove(scratch);
@@ -72,8 +82,9 @@ std::vector<uint8_t> makeChannel(const CardOptions& o, const Recording& r, Chann
     throw CardError("could not make " + r.stamp + " without a stray udat tag");
 }
 
-void applyBroken(Broken b, std::vector<uint8_t>& front, std::vector<uint8_t>& rear, size_t udatSize,
-                 size_t gpsBoxOffset) {
+// Breaks the front file of a recording the way `b` says (nothing when `b` is
+// about the rear file).
+void breakFront(Broken b, std::vector<uint8_t>& front, size_t udatSize, size_t gpsBoxOffset) {
     switch (b) {
     case Broken::Truncated: {
         // Keep the header and the media data only.
@@ -88,11 +99,6 @@ void applyBroken(Broken b, std::vector<uint8_t>& front, std::vector<uint8_t>& re
     case Broken::WrongBrand:
         std::copy_n("isom", 4, front.begin() + 8);
         break;
-    case Broken::RearWrongBrand:
-        if (!rear.empty()) {
-            std::copy_n("avc1", 4, rear.begin() + 20);
-        }
-        break;
     case Broken::UdatOverrun: {
         uint8_t* p = &front[gpsBoxOffset];
         uint32_t size = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
@@ -106,11 +112,17 @@ void applyBroken(Broken b, std::vector<uint8_t>& front, std::vector<uint8_t>& re
     case Broken::Front1024:
         front.resize(1024);
         break;
+    case Broken::RearWrongBrand:
     case Broken::Rear1024:
-        if (!rear.empty()) {
-            rear.resize(1024);
-        }
         break;
+    }
+}
+
+void breakRear(Broken b, std::vector<uint8_t>& rear) {
+    if (b == Broken::RearWrongBrand) {
+        std::copy_n("avc1", 4, rear.begin() + 20);
+    } else if (b == Broken::Rear1024) {
+        rear.resize(1024);
     }
 }
 
@@ -200,6 +212,27 @@ bool parseColourTags(const std::string& name, ColourTags& out) {
     return false;
 }
 
+bool parseFootage(const std::string& name, Footage& out) {
+    if (name == "flat" || name == "camera") {
+        out = name == "flat" ? Footage::Flat : Footage::Camera;
+        return true;
+    }
+    return false;
+}
+
+int64_t cameraBitRate(const CardOptions& o, bool rear) {
+    const int64_t asked = rear ? o.rearBitRate : o.frontBitRate;
+    if (asked > 0) {
+        return asked;
+    }
+    // The same bits per pixel as the camera writes at its own size, 30 frames per second.
+    const bool sized = rear && o.rearWidth > 0;
+    const int64_t pixels =
+        int64_t(sized ? o.rearWidth : o.width) * (sized ? o.rearHeight : o.height) * o.fps;
+    return rear ? kRearCameraBitRate * pixels / (1280 * 720 * 30)
+                : kFrontCameraBitRate * pixels / (1920 * 1080 * 30);
+}
+
 bool parseBroken(const std::string& name, Broken& out) {
     for (const auto& e : kBrokenNames) {
         if (name == e.name) {
@@ -220,8 +253,24 @@ Card generateCard(const CardOptions& o) {
         throw CardError("picture size must be 64..4096 wide (a multiple of 16) and 64..4096 high "
                         "(even)");
     }
+    if ((o.rearWidth != 0 || o.rearHeight != 0) &&
+        (o.rearWidth < 64 || o.rearHeight < 64 || o.rearWidth > 4096 || o.rearHeight > 4096 ||
+         o.rearWidth % 16 || o.rearHeight % 2)) {
+        throw CardError("rear picture size must be 64..4096 wide (a multiple of 16) and 64..4096 "
+                        "high (even)");
+    }
     if (o.fps < 1 || o.fps > 120) {
         throw CardError("frames per second must be between 1 and 120");
+    }
+    if (o.bFrames < 0 || o.bFrames > 16) {
+        throw CardError("B-frames must be between 0 and 16");
+    }
+    if (o.frontBitRate < 0 || o.rearBitRate < 0 || o.frontBitRate > kMostBitRate ||
+        o.rearBitRate > kMostBitRate) {
+        throw CardError("bit rates must be between 0 (the camera's) and 200 Mbit/s");
+    }
+    if (o.footage == Footage::Flat && (o.frontBitRate || o.rearBitRate)) {
+        throw CardError("bit rates are for camera footage; flat footage has constant quality");
     }
     Card card;
     card.root = o.outDir;
@@ -262,43 +311,62 @@ Card generateCard(const CardOptions& o) {
         }
     }
 
+    // One job per channel, front and rear of a recording next to each other so that
+    // they are encoded at the same time.
+    struct Job {
+        int recording;
+        Channel channel;
+    };
+    std::vector<Job> jobs;
+    for (int k = 0; k < total; ++k) {
+        jobs.push_back({k, Channel::Front});
+        if (!card.recordings[size_t(k)].rear.empty()) {
+            jobs.push_back({k, Channel::Rear});
+        }
+    }
+    const int jobCount = int(jobs.size());
     std::atomic<int> next{0};
     std::mutex errorLock;
     std::string error;
     auto worker = [&] {
-        for (int k = next++; k < total; k = next++) {
+        for (int j = next++; j < jobCount; j = next++) {
             try {
+                const int k = jobs[size_t(j)].recording;
+                const bool front = jobs[size_t(j)].channel == Channel::Front;
                 const Recording& r = card.recordings[size_t(k)];
-                const fs::path scratch = o.outDir / (".cardgen-" + std::to_string(getpid()) + "-" +
-                                                     std::to_string(k) + ".mp4");
+                const fs::path scratch =
+                    o.outDir / (".cardgen-" + std::to_string(getpid()) + "-" + std::to_string(k) +
+                                (front ? "-0" : "-1") + ".mp4");
                 const bool timeRecords = o.timeRecords != TimeRecords::None;
-                const std::vector<uint8_t> udat = buildUdat(r.samples, timeRecords);
-                std::vector<uint8_t> front = makeChannel(o, r, Channel::Front, udat, scratch);
-                std::vector<uint8_t> rear;
-                if (!r.rear.empty()) {
-                    rear = makeChannel(o, r, Channel::Rear, {}, scratch);
-                }
-                if (size_t(k) < o.broken.size()) {
-                    const size_t udatAt = front.size() - udat.size();
-                    const size_t gpsAt =
-                        udatAt + 8 + ((timeRecords ? 4 * r.samples.size() : 0) + 8);
-                    applyBroken(o.broken[size_t(k)], front, rear, udat.size(), gpsAt);
-                }
-                writeFile(r.front, front);
-                if (!r.rear.empty()) {
-                    writeFile(r.rear, rear);
+                const Broken* broken = size_t(k) < o.broken.size() ? &o.broken[size_t(k)] : nullptr;
+                if (front) {
+                    const std::vector<uint8_t> udat = buildUdat(r.samples, timeRecords);
+                    std::vector<uint8_t> file = makeChannel(o, r, k, Channel::Front, udat, scratch);
+                    if (broken) {
+                        const size_t udatAt = file.size() - udat.size();
+                        const size_t gpsAt =
+                            udatAt + 8 + ((timeRecords ? 4 * r.samples.size() : 0) + 8);
+                        breakFront(*broken, file, udat.size(), gpsAt);
+                    }
+                    writeFile(r.front, file);
+                } else {
+                    std::vector<uint8_t> file = makeChannel(o, r, k, Channel::Rear, {}, scratch);
+                    if (broken) {
+                        breakRear(*broken, file);
+                    }
+                    writeFile(r.rear, file);
                 }
             } catch (const std::exception& e) {
                 std::lock_guard lock(errorLock);
                 if (error.empty()) {
                     error = e.what();
                 }
-                next = total;
+                next = jobCount;
             }
         }
     };
     std::vector<std::thread> threads;
-    const int n = std::max(1, std::min(o.parallel, total));
+    const int n = std::max(1, std::min(o.parallel, jobCount));
     for (int i = 1; i < n; ++i) {
         threads.emplace_back(worker);
     }

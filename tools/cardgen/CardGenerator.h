@@ -39,6 +39,19 @@ enum class ColourTags {
     Bt709FullRange // BT.709, full range
 };
 
+// What the pictures show.
+enum class Footage {
+    Flat,   // flat colour fields with a few moving shapes: tiny files, cheap to decode
+    Camera, // a textured road scene in motion with sensor noise, encoded the way cameras
+            // write: H.264 High profile at a camera's bit rate, a key frame every second
+};
+
+// The bit rates cameras write, in bit/s: the front at 1920 x 1080, the rear at
+// 1280 x 720, both at 30 frames per second. Camera footage of other sizes and
+// rates gets the same bits per pixel unless a bit rate is given.
+inline constexpr int64_t kFrontCameraBitRate = 12'000'000;
+inline constexpr int64_t kRearCameraBitRate = 6'000'000;
+
 struct CardOptions {
     std::filesystem::path outDir;
     int normalCount = 6;
@@ -46,6 +59,9 @@ struct CardOptions {
     int seconds = 60;
     int width = 640;
     int height = 480;
+    // Rear picture size; 0 x 0 = the front's.
+    int rearWidth = 0;
+    int rearHeight = 0;
     int fps = 30;
     int samplesPerSecond = 1;
     // Indices (in recording order, normal and event together) of recordings that get no rear file.
@@ -60,7 +76,15 @@ struct CardOptions {
     ColourTags colourTags = ColourTags::None;
     // Every RMC record is followed by a GGA record of the same time and sensor values.
     bool otherSentences = false;
-    // Encoder threads per recording are always 1; this many recordings are made at once.
+    Footage footage = Footage::Flat;
+    // B-frames between reference frames (0 = none).
+    int bFrames = 0;
+    // Bit rates of camera footage in bit/s; 0 = the camera's for the picture size
+    // (see kFrontCameraBitRate). Flat footage is encoded at constant quality.
+    int64_t frontBitRate = 0;
+    int64_t rearBitRate = 0;
+    // Encoder threads per channel are always 1; this many channels are encoded at once
+    // (the front and rear of a recording count as two).
     int parallel = 2;
 };
 
@@ -113,5 +137,11 @@ bool parseBroken(const std::string& name, Broken& out);
 bool parseTimeRecords(const std::string& name, TimeRecords& out);
 // "none", "bt709", "full", "bt709-full".
 bool parseColourTags(const std::string& name, ColourTags& out);
+// "flat", "camera".
+bool parseFootage(const std::string& name, Footage& out);
+
+// The bit rate camera footage of a channel is encoded at: the asked one, or the
+// camera's for the picture size and frame rate.
+int64_t cameraBitRate(const CardOptions& options, bool rear);
 
 } // namespace kv::cardgen

@@ -21,6 +21,31 @@ struct Picture {
 Picture makeBackground(Channel channel, int width, int height);
 // Draws frame `index` of the channel: background, moving elements, frame barcode.
 void drawFrame(const Picture& background, Channel channel, int index, Picture& out);
+// Draws the frame barcode of `index` across the bottom of the picture.
+void drawBarcode(int index, Picture& out);
+// First row of the barcode.
+int barcodeTop(int height);
+
+struct SceneTextures;
+
+// Camera-like pictures of one channel of one recording: a textured road in
+// perspective flowing towards (front) or away from (rear) the camera, scenery
+// and sky panning with the car's sway, a shaking horizon, and sensor noise drawn
+// from a generator seeded by the recording index and the frame number. The
+// motion runs on from one recording to the next.
+class CameraScene {
+public:
+    CameraScene(Channel channel, int width, int height, int fps, int seconds, int recordingIndex);
+    // Draws frame `index` with its barcode into `out` (sized on first use).
+    void draw(int index, Picture& out) const;
+
+private:
+    Channel channel_;
+    int width_, height_, fps_;
+    int recordingIndex_;
+    int64_t firstFrame_; // frames of the drive before this recording
+    const SceneTextures& textures_;
+};
 
 // The udat box (TIME, GPSI, SENS) for the samples; without time records the
 // TIME box is empty.
@@ -34,9 +59,13 @@ struct EncodeRequest {
     Channel channel;
     int width, height, fps, seconds;
     bool audio;
-    int crf;
+    int crf;                  // flat footage: constant quality
     std::string creationTime; // ISO 8601
     ColourTags colourTags = ColourTags::None;
+    Footage footage = Footage::Flat;
+    int recordingIndex = 0;
+    int bFrames = 0;
+    int64_t bitRate = 0; // camera footage: average and highest rate, bit/s
 };
 // Encodes one channel into an MP4 at request.tempPath.
 void encodeChannel(const EncodeRequest& request);

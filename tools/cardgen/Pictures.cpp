@@ -28,11 +28,21 @@ void fillRect(Picture& p, int x0, int y0, int x1, int y1, uint8_t Y, uint8_t U, 
     }
 }
 
+} // namespace
+
 int barcodeTop(int height) {
     return height - height / 16;
 }
 
-} // namespace
+void drawBarcode(int index, Picture& out) {
+    // Least significant bit on the left.
+    const int w = out.width, h = out.height, top = barcodeTop(h);
+    for (int b = 0; b < kBarcodeBits; ++b) {
+        const bool one = (index >> b) & 1;
+        fillRect(out, b * w / kBarcodeBits, top, (b + 1) * w / kBarcodeBits, h, one ? 235 : 16, 128,
+                 128);
+    }
+}
 
 Picture makeBackground(Channel channel, int width, int height) {
     Picture p;
@@ -92,12 +102,7 @@ void drawFrame(const Picture& background, Channel channel, int index, Picture& o
         const int x = w - box - (index * std::max(2, w / 160)) % (w - box);
         fillRect(out, x, h / 3, x + box, h / 3 + box, 210, 20, 150);
     }
-    // Frame number, least significant bit on the left.
-    for (int b = 0; b < kBarcodeBits; ++b) {
-        const bool one = (index >> b) & 1;
-        fillRect(out, b * w / kBarcodeBits, top, (b + 1) * w / kBarcodeBits, h, one ? 235 : 16, 128,
-                 128);
-    }
+    drawBarcode(index, out);
 }
 
 namespace {

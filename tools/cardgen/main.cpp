@@ -1,6 +1,7 @@
 // kv-cardgen: writes a recorder card folder with real, playable recordings.
 #include "tools/cardgen/CardGenerator.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@ const char* kUsage =
     "  --event N               event recordings in EventMovie/ (default 0)\n"
     "  --seconds S             length of each recording (default 60)\n"
     "  --size WxH              picture size (default 640x480; also 1280x720, 1920x1080)\n"
+    "  --rear-size WxH         rear picture size (default: the front's)\n"
     "  --fps F                 frames per second (default 30)\n"
     "  --samples-per-second N  telemetry samples per second (default 1)\n"
     "  --front-only LIST       comma-separated recording indices without a rear file\n"
@@ -30,7 +32,16 @@ const char* kUsage =
     "  --other-sentences       follow every RMC record by a GGA record of the same time\n"
     "  --colour-tags KIND      colour tags of the video: none (default), bt709, full\n"
     "                          (BT.601 full range), bt709-full; the picture bytes stay the same\n"
-    "  --parallel N            recordings made at once (default 2)\n";
+    "  --footage KIND          flat (default): colour fields with a few moving shapes;\n"
+    "                          camera: a textured road scene in motion with sensor noise,\n"
+    "                          H.264 High profile at a camera's bit rate, a key frame every\n"
+    "                          second\n"
+    "  --bitrate KBIT          camera footage: front bit rate in kbit/s (default 12000 at\n"
+    "                          1920x1080 30 fps, the same bits per pixel at other sizes)\n"
+    "  --rear-bitrate KBIT     camera footage: rear bit rate in kbit/s (default 6000 at\n"
+    "                          1280x720 30 fps, the same bits per pixel at other sizes)\n"
+    "  --bframes N             B-frames between reference frames (default 0)\n"
+    "  --parallel N            channels encoded at once (default 2)\n";
 
 [[noreturn]] void fail(const std::string& message) {
     std::fprintf(stderr, "kv-cardgen: %s\n%s", message.c_str(), kUsage);
@@ -53,6 +64,16 @@ double toDouble(const std::string& option, const char* text) {
         fail("bad number for " + option + ": " + text);
     }
     return v;
+}
+
+void toSize(const char* text, int& width, int& height) {
+    int w = 0, h = 0;
+    char tail = 0;
+    if (std::sscanf(text, "%dx%d%c", &w, &h, &tail) != 2) {
+        fail(std::string("bad size: ") + text);
+    }
+    width = w;
+    height = h;
 }
 
 } // namespace
@@ -94,13 +115,19 @@ int main(int argc, char** argv) {
         } else if (opt == "--lon") {
             o.startLongitude = toDouble(opt, value);
         } else if (opt == "--size") {
-            int w = 0, h = 0;
-            char tail = 0;
-            if (std::sscanf(value, "%dx%d%c", &w, &h, &tail) != 2) {
-                fail(std::string("bad size: ") + value);
+            toSize(value, o.width, o.height);
+        } else if (opt == "--rear-size") {
+            toSize(value, o.rearWidth, o.rearHeight);
+        } else if (opt == "--footage") {
+            if (!kv::cardgen::parseFootage(value, o.footage)) {
+                fail(std::string("unknown footage: ") + value);
             }
-            o.width = w;
-            o.height = h;
+        } else if (opt == "--bitrate") {
+            o.frontBitRate = int64_t(toInt(opt, value)) * 1000;
+        } else if (opt == "--rear-bitrate") {
+            o.rearBitRate = int64_t(toInt(opt, value)) * 1000;
+        } else if (opt == "--bframes") {
+            o.bFrames = toInt(opt, value);
         } else if (opt == "--front-only") {
             std::stringstream list(value);
             std::string item;

@@ -9,7 +9,7 @@
 //    different pictures were seen per second and how many of them showed
 //    front and rear at different frame numbers.
 //
-// Usage: vidplay2_start_bench [card-folder [rounds]]
+// Usage: vidplay2_start_bench [card-folder [rounds [starts]]]   ("starts": no speeds)
 // Without a folder a card of two 1920 x 1080 pairs (40 s, 30 fps) is generated.
 // With a folder, its first two pairs of Movie/ are used.
 #include "engine/EngineFlags.h"
@@ -180,7 +180,7 @@ void measureSpeeds(const Pair& pair) {
     timeUntil([&] { return frameNumber(bench.front()) >= 0 && playerNumber("time-pos") > 0.2; });
     const double length = playerNumber("duration");
     std::printf("Speed: position advance per second, pictures per second, pictures out of step\n");
-    for (double speed : {1.0, 2.0, 4.0, 6.0, 8.0, 16.0}) {
+    for (double speed : {1.0, 2.0, 4.0, 6.0, 8.0, 16.0, 1.0}) {
         // Each speed from the start of the pair, after a short settling time.
         bench.load(pair);
         bench.state()->SetSpeed(float(speed), false);
@@ -206,9 +206,10 @@ void measureSpeeds(const Pair& pair) {
             }
         }
         const double elapsed = duration<double>(steady_clock::now() - start).count();
-        std::printf("  %4.1fx: %5.2f s/s  %5.1f pictures/s  %d out of step\n", speed,
-                    (playerNumber("time-pos") - from) / elapsed, double(seen.size()) / elapsed,
-                    outOfStep);
+        const double to = playerNumber("time-pos");
+        std::printf("  %4.1fx: %5.2f s/s  %5.1f pictures/s  %d out of step  (%.1f s to %.1f s)\n",
+                    speed, (to - from) / elapsed, double(seen.size()) / elapsed, outOfStep, from,
+                    to);
         std::fflush(stdout);
     }
     bench.shutdown();
@@ -264,7 +265,9 @@ int main(int argc, char** argv) {
     }
     std::printf("%s\n", pairs[0].front.c_str());
     measureStarts(pairs[0], pairs[1], rounds);
-    measureSpeeds(pairs[0]);
+    if (argc <= 3 || std::string(argv[3]) != "starts") {
+        measureSpeeds(pairs[0]);
+    }
     if (!generated.empty()) {
         fs::remove_all(generated);
     }

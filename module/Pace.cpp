@@ -8,7 +8,7 @@ Pace paceFor(double speed, int escalation) {
     int level = speed <= kFullDecodeSpeed ? 0 : speed <= kReferenceDecodeSpeed ? 1 : 2;
     // At normal speed or slower every picture is shown, however slow the machine.
     if (speed > 1.0) {
-        level = std::min(2, level + std::max(0, escalation));
+        level = std::min(kMostEscalation, level + std::max(0, escalation));
     }
     Pace pace;
     pace.skip = level == 0 ? Skip::None : level == 1 ? Skip::NonRef : Skip::NonKey;

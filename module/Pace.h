@@ -33,8 +33,12 @@ inline constexpr double kReferenceDecodeSpeed = 4.0;
 // listener, and time-stretching it costs CPU the pictures need.
 inline constexpr double kAudibleSpeed = 4.0;
 
-// The pace for `speed`; `escalation` steps (0, 1 or 2) skip more than the
-// speed alone asks for, for a machine on which the video fell behind.
+// Skip steps beyond what the speed alone asks for, for a machine on which the
+// video fell behind; the most there is to take is two (to key frames only).
+inline constexpr int kMostEscalation = 2;
+
+// The pace for `speed`, `escalation` steps (0 to kMostEscalation) further
+// towards key frames only; at 1x or slower every picture is decoded.
 Pace paceFor(double speed, int escalation = 0);
 
 // The value of mpv's "vd-lavc-skipframe" option for a skip level.

@@ -394,6 +394,9 @@ void Player::handleHook(const char* name, uint64_t id) {
         if (plan.graph.empty()) {
             file_.noVideo = true;
         } else {
+            // Audio left out of the graph would otherwise be played on its own.
+            mpv_set_property_string(mpv_.get(), "file-local-options/aid",
+                                    pace_.sound ? "auto" : "no");
             mpv_set_property_string(mpv_.get(), "file-local-options/lavfi-complex",
                                     plan.graph.c_str());
             file_.graphSet = true;
@@ -639,12 +642,15 @@ void Player::watchPace() {
     if (speed <= 1.0 || idle || advanced >= kPaceShare * speed * wall) {
         return;
     }
-    // This machine does not keep up at this speed: skip one step more.
+    // This machine does not keep up at this speed: straight to key frames.
+    // Skipping non-reference pictures gains nothing on streams without
+    // B-frames (most cameras'), and every change of the decoders costs a
+    // short stop while they start again from the last key frame.
     char text[96];
-    std::snprintf(text, sizeof text, "%.1fx: %.2f s in %.2f s, skipping more pictures", speed,
+    std::snprintf(text, sizeof text, "%.1fx: %.2f s in %.2f s, showing key frames only", speed,
                   advanced, wall);
     logLine(text);
-    ++escalation_;
+    escalation_ = kMostEscalation;
     applyPace();
 }
 

@@ -39,6 +39,7 @@ using namespace std::chrono;
 namespace {
 
 constexpr int kFps = 30;
+constexpr int kPlaying = 1; // the engine's state while a pair plays
 
 double playerNumber(const char* name) {
     using PropertyFn = bool (*)(const char*, char*, size_t);
@@ -180,14 +181,16 @@ void measureSpeeds(const Pair& pair) {
     timeUntil([&] { return frameNumber(bench.front()) >= 0 && playerNumber("time-pos") > 0.2; });
     const double length = playerNumber("duration");
     std::printf("Speed: position advance per second, pictures per second, pictures out of step\n");
-    for (double speed : {1.0, 2.0, 4.0, 6.0, 8.0, 16.0, 1.0}) {
+    for (double speed : getenv("TRACE") ? std::vector<double>{16.0, 1.0}
+                                        : std::vector<double>{1.0, 2.0, 4.0, 6.0, 8.0, 16.0, 1.0}) {
         // Each speed from the start of the pair, after a short settling time.
         bench.load(pair);
+        timeUntil([&] { return bench.state()->StateId() == kPlaying; });
         bench.state()->SetSpeed(float(speed), false);
         timeUntil([&] { return std::abs(playerNumber("speed") - speed) < 1e-6; }, 5s);
         timeUntil([&] { return playerNumber("time-pos") > 0.1; });
         idle(300ms);
-        const double wall = std::min(4.0, (length - 1.0 - playerNumber("time-pos")) / speed);
+        const double wall = std::min(4.0, (length - 3.0 - playerNumber("time-pos")) / speed);
         const double from = playerNumber("time-pos");
         std::set<int> seen;
         int outOfStep = 0;
@@ -197,6 +200,14 @@ void measureSpeeds(const Pair& pair) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
             QThread::usleep(500);
             const int f = frameNumber(bench.front());
+            if (getenv("TRACE")) {
+                static int k = 0;
+                if (++k % 200 == 0) {
+                    std::printf("    %.3f pos %.2f frame %d\n",
+                                duration<double>(steady_clock::now() - start).count(),
+                                playerNumber("time-pos"), f);
+                }
+            }
             if (f != last && f >= 0) {
                 last = f;
                 seen.insert(f);

@@ -278,7 +278,8 @@ TEST_F(PlayerTest, SpeedAndVolumeCommandsReachThePlayer) {
 
 // At 16x the decoders keep only the key frames: every picture shown pairs the
 // same moment of front and rear, and the recording still plays to its end.
-TEST_F(PlayerTest, SixteenTimesSpeedShowsKeyFramesInStepToTheEnd) {
+// Back at 1x every picture is shown again.
+TEST_F(PlayerTest, SixteenTimesSpeedShowsKeyFramesInStepToTheEndAndOneTimesAllAgain) {
     start(true);
     const auto& pair = longPair();
     const std::set<int> keys = vptest::keyFrameNumbers(pair.front);
@@ -324,6 +325,19 @@ TEST_F(PlayerTest, SixteenTimesSpeedShowsKeyFramesInStepToTheEnd) {
     ASSERT_FALSE(samples.empty());
     EXPECT_TRUE(std::is_sorted(samples.begin(), samples.end()));
     EXPECT_GE(samples.back(), pair.samples.size() - 1 - 4);
+
+    // Loaded again at 16x and set back to 1x, every picture is decoded again.
+    playAndWait(pair.front, pair.rear);
+    ASSERT_EQ(state()->SetSpeed(1.0f, false), 0);
+    std::set<int> between; // pictures that are no key frames
+    EXPECT_TRUE(waitUntil([&] {
+        const int front = vptest::frameNumberOf(engine_->frontFrame());
+        if (front >= 0 && !keys.count(front)) {
+            between.insert(front);
+            EXPECT_EQ(vptest::frameNumberOf(engine_->rearFrame()), front);
+        }
+        return between.size() >= 5;
+    })) << ::testing::PrintToString(between);
 }
 
 // --- Pictures -------------------------------------------------------------------------

@@ -181,8 +181,7 @@ void measureSpeeds(const Pair& pair) {
     timeUntil([&] { return frameNumber(bench.front()) >= 0 && playerNumber("time-pos") > 0.2; });
     const double length = playerNumber("duration");
     std::printf("Speed: position advance per second, pictures per second, pictures out of step\n");
-    for (double speed : getenv("TRACE") ? std::vector<double>{16.0, 1.0}
-                                        : std::vector<double>{1.0, 2.0, 4.0, 6.0, 8.0, 16.0, 1.0}) {
+    for (double speed : {1.0, 2.0, 4.0, 6.0, 8.0, 16.0, 1.0}) {
         // Each speed from the start of the pair, after a short settling time.
         bench.load(pair);
         timeUntil([&] { return bench.state()->StateId() == kPlaying; });
@@ -200,14 +199,6 @@ void measureSpeeds(const Pair& pair) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
             QThread::usleep(500);
             const int f = frameNumber(bench.front());
-            if (getenv("TRACE")) {
-                static int k = 0;
-                if (++k % 200 == 0) {
-                    std::printf("    %.3f pos %.2f frame %d\n",
-                                duration<double>(steady_clock::now() - start).count(),
-                                playerNumber("time-pos"), f);
-                }
-            }
             if (f != last && f >= 0) {
                 last = f;
                 seen.insert(f);

@@ -6,7 +6,7 @@
 
 namespace vidplay2 {
 
-GraphPlan buildGraph(const std::vector<Track>& tracks) {
+GraphPlan buildGraph(const std::vector<Track>& tracks, bool sound) {
     const Track* frontVideo = nullptr;
     const Track* rearVideo = nullptr;
     const Track* frontAudio = nullptr;
@@ -40,7 +40,7 @@ GraphPlan buildGraph(const std::vector<Track>& tracks) {
     } else {
         g += ",pad=" + std::to_string(2 * kv::kFrameWidth) + ":" + h + ":0:0:black," + tag;
     }
-    if (frontAudio) {
+    if (frontAudio && sound) {
         g += ";[aid" + std::to_string(frontAudio->id) + "]anull[ao]";
     }
     plan.graph = std::move(g);

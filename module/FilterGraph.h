@@ -19,6 +19,7 @@ struct GraphPlan {
     bool rearVideo = false; // the picture's right half shows the rear channel
 };
 
-GraphPlan buildGraph(const std::vector<Track>& tracks);
+// Without `sound` the front's audio is left out (nothing is decoded or heard).
+GraphPlan buildGraph(const std::vector<Track>& tracks, bool sound = true);
 
 } // namespace vidplay2

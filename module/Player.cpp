@@ -33,6 +33,10 @@ constexpr double kMaxSpeed = 100.0;
 constexpr double kMaxVolume = 130.0;
 constexpr auto kWindowCreationTimeout = std::chrono::seconds(10);
 constexpr int64_t kWatchIntervalMs = 400;
+// The video counts as behind when, over this much playing time at a speed
+// above 1x, the position advanced less than this share of speed x time.
+constexpr int64_t kPaceWindowMs = 1500;
+constexpr double kPaceShare = 0.85;
 
 int64_t nowMs() {
     using namespace std::chrono;
@@ -277,6 +281,7 @@ int Player::run(const std::string& front, const std::string& rear) {
         }
         reportPosition(false);
         watchFiles();
+        watchPace();
     }
 
     shutdown();
@@ -345,6 +350,7 @@ void Player::handleEvent(const mpv_event& event) {
                 }
             }
             reportPending_ = true;
+            paceWatch_ = {};
         }
         break;
     case MPV_EVENT_PROPERTY_CHANGE: {
@@ -383,12 +389,17 @@ void Player::handleHook(const char* name, uint64_t id) {
             }
         }
     } else if (std::strcmp(name, "on_preloaded") == 0) {
-        const GraphPlan plan = buildGraph(trackList(mpv_.get()));
+        file_.tracks = trackList(mpv_.get());
+        const GraphPlan plan = buildGraph(file_.tracks, pace_.sound);
         if (plan.graph.empty()) {
             file_.noVideo = true;
         } else {
+            // Audio left out of the graph would otherwise be played on its own.
+            mpv_set_property_string(mpv_.get(), "file-local-options/aid",
+                                    pace_.sound ? "auto" : "no");
             mpv_set_property_string(mpv_.get(), "file-local-options/lavfi-complex",
                                     plan.graph.c_str());
+            file_.graphSet = true;
         }
         exchange_->setRearShown(plan.rearVideo);
     }
@@ -418,6 +429,9 @@ void Player::handleEndFile(const mpv_event_end_file& end) {
         file_.readError = true;
         report(kv::ReportReadError, nullptr);
     }
+    if (!failed && end.reason == MPV_END_FILE_REASON_EOF) {
+        reportEnd();
+    }
     report(kv::ReportStopped, nullptr);
 }
 
@@ -430,9 +444,12 @@ void Player::execute(const Request& request) {
     }
     const Command& c = request.command;
     const bool active = file_.loaded && !file_.ended;
+    paceWatch_ = {};
     auto setSpeed = [this](double speed) {
         speed = std::clamp(speed, kMinSpeed, kMaxSpeed);
         mpv_set_property(mpv_.get(), "speed", MPV_FORMAT_DOUBLE, &speed);
+        escalation_ = 0;
+        applyPace();
     };
     auto currentDouble = [this](const char* name, double fallback) {
         double value = fallback;
@@ -512,6 +529,11 @@ void Player::loadPair(const std::string& front, const std::string& rear) {
     next.userData = readUserDataIndex(front);
     next.frontSize = fileSize(front);
     file_ = std::move(next);
+    if (escalation_ != 0) {
+        // The decoders of the new pair open with the pace of the speed alone.
+        escalation_ = 0;
+        applyPace();
+    }
     lastIndex_ = -1;
     timePos_ = -1;
     reportedTime_ = -1;
@@ -568,6 +590,86 @@ void Player::reportPosition(bool force) {
     reportedTime_ = timePos_;
     report(kv::ReportSampleIndex, reinterpret_cast<void*>(uintptr_t(uint32_t(index))));
     position_.time = float(timePos_);
+    report(kv::ReportPosition, &position_);
+}
+
+void Player::applyPace() {
+    double speed = 1.0;
+    mpv_get_property(mpv_.get(), "speed", MPV_FORMAT_DOUBLE, &speed);
+    const Pace next = paceFor(speed, escalation_);
+    paceWatch_ = {};
+    if (next == pace_) {
+        return;
+    }
+    const bool decodersChange = next.skip != pace_.skip;
+    pace_ = next;
+    // Decoders opened from now on skip accordingly.
+    mpv_set_property_string(mpv_.get(), "vd-lavc-skipframe", skipFrameOption(next.skip));
+    if (!file_.graphSet || file_.ended) {
+        return;
+    }
+    const GraphPlan plan = buildGraph(file_.tracks, next.sound);
+    if (decodersChange) {
+        // mpv reads the skip option only when it opens a decoder, and keeps a
+        // track's decoder for as long as the track feeds the graph. A graph
+        // without the tracks closes their decoders; the full graph then opens
+        // them again, and mpv continues from the position it had.
+        mpv_set_property_string(mpv_.get(), "file-local-options/lavfi-complex", "");
+    }
+    mpv_set_property_string(mpv_.get(), "file-local-options/lavfi-complex", plan.graph.c_str());
+}
+
+void Player::watchPace() {
+    if (!file_.started || file_.ended || timePos_ < 0 || pace_.skip == Skip::NonKey) {
+        paceWatch_ = {};
+        return;
+    }
+    const int64_t now = nowMs();
+    if (paceWatch_.startMs < 0) {
+        paceWatch_ = {now, timePos_};
+        return;
+    }
+    if (now - paceWatch_.startMs < kPaceWindowMs) {
+        return;
+    }
+    const double advanced = timePos_ - paceWatch_.startTime;
+    const double wall = double(now - paceWatch_.startMs) / 1000.0;
+    paceWatch_ = {now, timePos_};
+    double speed = 1.0;
+    mpv_get_property(mpv_.get(), "speed", MPV_FORMAT_DOUBLE, &speed);
+    int idle = 0;
+    mpv_get_property(mpv_.get(), "core-idle", MPV_FORMAT_FLAG, &idle);
+    if (speed <= 1.0 || idle || advanced >= kPaceShare * speed * wall) {
+        return;
+    }
+    // This machine does not keep up at this speed: straight to key frames.
+    // Skipping non-reference pictures gains nothing on streams without
+    // B-frames (most cameras'), and every change of the decoders costs a
+    // short stop while they start again from the last key frame.
+    char text[96];
+    std::snprintf(text, sizeof text, "%.1fx: %.2f s in %.2f s, showing key frames only", speed,
+                  advanced, wall);
+    logLine(text);
+    escalation_ = kMostEscalation;
+    applyPace();
+}
+
+void Player::reportEnd() {
+    // Played to its end: the last position goes out at the recording's end,
+    // so the readout reaches the last sample (which ends the recording for the
+    // viewer) even when the last pictures were skipped at a high speed or the
+    // last report came before the last sample's time.
+    const int32_t index = sampleIndexAt(file_.userData, file_.length, file_.length);
+    if (index <= lastIndex_) {
+        return;
+    }
+    if (!surface_) {
+        exchange_->copyNewest(seenSerial_, g_frontFrame, g_rearFrame);
+    }
+    lastIndex_ = index;
+    reportedTime_ = file_.length;
+    report(kv::ReportSampleIndex, reinterpret_cast<void*>(uintptr_t(uint32_t(index))));
+    position_.time = float(file_.length);
     report(kv::ReportPosition, &position_);
 }
 

@@ -16,6 +16,7 @@
 #include "module/CommandChannel.h"
 #include "module/FrameExchange.h"
 #include "module/MpvHandles.h"
+#include "module/Pace.h"
 #include "module/UserData.h"
 
 #include <condition_variable>
@@ -24,6 +25,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 struct mpv_event;
 struct mpv_event_end_file;
@@ -68,6 +70,14 @@ private:
         bool noVideo = false;
         bool readError = false; // report 35 sent
         double length = 0;
+        std::vector<Track> tracks; // known from on_preloaded on
+        bool graphSet = false;     // the stacking graph is in place
+    };
+
+    // Where the lag check of the current pace started.
+    struct PaceWatch {
+        int64_t startMs = -1;
+        double startTime = 0;
     };
 
     void report(uint32_t code, void* data);
@@ -90,7 +100,10 @@ private:
     void stopFile();
     void reportLength();
     void reportPosition(bool force);
+    void reportEnd();
     void watchFiles();
+    void applyPace();
+    void watchPace();
     bool quitRequested() const;
 
     Host host_;
@@ -124,6 +137,9 @@ private:
     kv::SampleCountInfo countInfo_{};
     kv::SampleCountRecord countRecord_{};
     float lengthValue_ = 0;
+    Pace pace_;          // what the decoders and the graph are set up for
+    int escalation_ = 0; // extra skip steps since the last speed change or load
+    PaceWatch paceWatch_;
 };
 
 // The published frame buffers. They are static so that the engine's pointers to

@@ -40,6 +40,10 @@ TEST(FilterGraph, BuildsFromTheTracksThatExist) {
         EXPECT_EQ(plan.graph, c.graph);
         EXPECT_EQ(plan.rearVideo, c.rear);
     }
+    // Without sound the front's audio stays out of the graph.
+    const auto silent = buildGraph(
+        {{Type::Video, 1, false}, {Type::Audio, 1, false}, {Type::Video, 2, true}}, false);
+    EXPECT_EQ(silent.graph, "[vid1]" + scale + "[f];[vid2]" + scale + "[r];[f][r]hstack," + kTag);
 }
 
 } // namespace

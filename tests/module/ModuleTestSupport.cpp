@@ -201,6 +201,30 @@ double pictureDifference(const uint8_t* a, const uint8_t* b) {
     return sum / (double(rows) * kv::kFrameWidth * 3);
 }
 
+std::set<int> keyFrameNumbers(const std::filesystem::path& path) {
+    std::set<int> keys;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
+        return keys;
+    }
+    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> formatGuard(
+        format, [](AVFormatContext* f) { avformat_close_input(&f); });
+    const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    AVPacket* packet = av_packet_alloc();
+    int number = 0;
+    while (stream >= 0 && av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == stream) {
+            if (packet->flags & AV_PKT_FLAG_KEY) {
+                keys.insert(number);
+            }
+            ++number;
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    return keys;
+}
+
 int frameNumberOf(const void* bgrx) {
     return kv::cardgen::readFrameNumberBgrx(static_cast<const uint8_t*>(bgrx), kv::kFrameWidth * 4,
                                             kv::kFrameWidth, kv::kFrameHeight);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,9 @@ double mediaDuration(const std::filesystem::path& path);
 std::vector<uint8_t> referencePicture(const std::filesystem::path& path, int frameNumber);
 // Mean absolute difference of two 640 x 480 BGRX pictures, above the barcode band.
 double pictureDifference(const uint8_t* a, const uint8_t* b);
+// The numbers of the key frames of a recording's video (streams without
+// B-frames, whose frames are stored in the order they are shown).
+std::set<int> keyFrameNumbers(const std::filesystem::path& path);
 int frameNumberOf(const void* bgrx);
 bool allBlack(const void* bgrx);
 

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fstream>
+#include <set>
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -273,6 +274,70 @@ TEST_F(PlayerTest, SpeedAndVolumeCommandsReachThePlayer) {
         })) << c.property
             << " " << c.expected << ", got " << vptest::playerNumber(c.property);
     }
+}
+
+// At 16x the decoders keep only the key frames: every picture shown pairs the
+// same moment of front and rear, and the recording still plays to its end.
+// Back at 1x every picture is shown again.
+TEST_F(PlayerTest, SixteenTimesSpeedShowsKeyFramesInStepToTheEndAndOneTimesAllAgain) {
+    start(true);
+    const auto& pair = longPair();
+    const std::set<int> keys = vptest::keyFrameNumbers(pair.front);
+    ASSERT_EQ(vptest::keyFrameNumbers(pair.rear), keys);
+    ASSERT_GE(keys.size(), 10u);
+    playAndWait(pair.front, pair.rear);
+    ASSERT_TRUE(nextSample(0));
+    ASSERT_EQ(state()->SetSpeed(16.0f, false), 0);
+
+    std::vector<int> shown; // each new picture's front frame number
+    std::vector<int> outOfStep;
+    bool keysOnly = false; // a key frame was shown since the speed took effect
+    std::vector<int> notKeys;
+    const bool ended = waitUntil(
+        [&] {
+            const int front = vptest::frameNumberOf(engine_->frontFrame());
+            if (front >= 0 && (shown.empty() || front != shown.back())) {
+                shown.push_back(front);
+                if (vptest::frameNumberOf(engine_->rearFrame()) != front) {
+                    outOfStep.push_back(front);
+                }
+                if (keysOnly && !keys.count(front)) {
+                    notKeys.push_back(front);
+                }
+                keysOnly = keysOnly || (keys.count(front) &&
+                                        std::abs(vptest::playerNumber("speed") - 16.0) < 1e-6);
+            }
+            return !platform_.posted(kv::WM_PLAY_NEXT).empty();
+        },
+        30s);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(waitState(kHalted));
+    EXPECT_TRUE(outOfStep.empty())
+        << "front and rear differ at frames " << ::testing::PrintToString(outOfStep);
+    EXPECT_TRUE(notKeys.empty()) << "frames between key frames shown at 16x: "
+                                 << ::testing::PrintToString(notKeys);
+    // Pictures were shown on the way, up to the last second.
+    EXPECT_GE(shown.size(), 5u) << ::testing::PrintToString(shown);
+    EXPECT_GE(shown.back(), *std::prev(keys.end(), 2));
+    // The readout followed in order into the last two seconds (2 samples per
+    // second); the last sample ended the recording.
+    const std::vector<uint32_t> samples = platform_.telemetry();
+    ASSERT_FALSE(samples.empty());
+    EXPECT_TRUE(std::is_sorted(samples.begin(), samples.end()));
+    EXPECT_GE(samples.back(), pair.samples.size() - 1 - 4);
+
+    // Loaded again at 16x and set back to 1x, every picture is decoded again.
+    playAndWait(pair.front, pair.rear);
+    ASSERT_EQ(state()->SetSpeed(1.0f, false), 0);
+    std::set<int> between; // pictures that are no key frames
+    EXPECT_TRUE(waitUntil([&] {
+        const int front = vptest::frameNumberOf(engine_->frontFrame());
+        if (front >= 0 && !keys.count(front)) {
+            between.insert(front);
+            EXPECT_EQ(vptest::frameNumberOf(engine_->rearFrame()), front);
+        }
+        return between.size() >= 5;
+    })) << ::testing::PrintToString(between);
 }
 
 // --- Pictures -------------------------------------------------------------------------

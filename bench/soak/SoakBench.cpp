@@ -4,7 +4,9 @@
 // the process's resident memory, thread count and open files every 10 s and
 // prints them with a summary, so that growth over the run shows.
 //
-// Usage: kv-soak-bench [seconds]   (default 1800)
+// Usage: kv-soak-bench [seconds [camera]]   (default 1800; "camera": camera
+// footage, 1920 x 1080 front and 1280 x 720 rear, instead of flat 640 x 480
+// pictures)
 #include "engine/EngineFlags.h"
 #include "engine/MVOXAdap.h"
 #include "platform/QtEnginePlatform.h"
@@ -77,6 +79,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int runSeconds = argc > 1 ? std::max(10, std::atoi(argv[1])) : 1800;
+    const bool camera = argc > 2 && std::string(argv[2]) == "camera";
 
     char pattern[] = "/tmp/kv-soak-XXXXXX";
     const fs::path dir = mkdtemp(pattern);
@@ -84,8 +87,11 @@ int main(int argc, char** argv) {
     options.outDir = dir / "card";
     options.normalCount = kPairs;
     options.seconds = kPairSeconds;
-    options.width = 640;
-    options.height = 480;
+    options.width = camera ? 1920 : 640;
+    options.height = camera ? 1080 : 480;
+    options.rearWidth = camera ? 1280 : 0;
+    options.rearHeight = camera ? 720 : 0;
+    options.footage = camera ? kv::cardgen::Footage::Camera : kv::cardgen::Footage::Flat;
     options.fps = 30;
     const std::vector<kv::cardgen::Recording> playlist =
         kv::cardgen::generateCard(options).recordings;
@@ -113,10 +119,12 @@ int main(int argc, char** argv) {
         engine.current()->SetSpeed(kHighestSpeed, false);
     };
 
-    std::printf("Soak: %d pairs of %d s (640x480, 30 fps) at %.0fx, a seek every %llds, the next "
+    std::printf("Soak: %d pairs of %d s (%s, 30 fps) at %.0fx, a seek every %llds, the next "
                 "pair every %llds, for %d s\n",
-                kPairs, kPairSeconds, double(kHighestSpeed), (long long)kSeekEvery.count(),
-                (long long)kLoadEvery.count(), runSeconds);
+                kPairs, kPairSeconds,
+                camera ? "camera footage 1920x1080 + 1280x720" : "flat 640x480",
+                double(kHighestSpeed), (long long)kSeekEvery.count(), (long long)kLoadEvery.count(),
+                runSeconds);
     std::printf("%8s %10s %8s %10s %6s %6s %7s %6s\n", "time s", "rss KiB", "threads", "open files",
                 "loads", "seeks", "state", "play s");
     std::vector<Sample> samples;

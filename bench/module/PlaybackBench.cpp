@@ -13,6 +13,7 @@
 // one is loaded as the viewer does, and the position rate at high speeds.
 //
 // Usage: vidplay2_bench [seconds-of-playback [rounds]]   (default 10 s, 3 rounds)
+#include "bench/module/PlayerProperty.h"
 #include "engine/EngineFlags.h"
 #include "engine/MVOXAdap.h"
 #include "engine/ModuleInterface.h"
@@ -107,14 +108,6 @@ void idle(milliseconds duration) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         std::this_thread::sleep_for(10ms);
     }
-}
-
-double playerNumber(const char* name) {
-    using PropertyFn = bool (*)(const char*, char*, size_t);
-    static auto property = reinterpret_cast<PropertyFn>(
-        dlsym(dlopen(VIDPLAY2_MODULE, RTLD_NOW | RTLD_LOCAL), "vidplay2_property"));
-    char text[256];
-    return property && property(name, text, sizeof text) ? std::strtod(text, nullptr) : NAN;
 }
 
 // The frame number of the picture in a 640 x 480 BGRX buffer, or -1 when it

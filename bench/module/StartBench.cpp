@@ -12,6 +12,7 @@
 // Usage: vidplay2_start_bench [card-folder [rounds [starts]]]   ("starts": no speeds)
 // Without a folder a card of two 1920 x 1080 pairs (40 s, 30 fps) is generated.
 // With a folder, its first two pairs of Movie/ are used.
+#include "bench/module/PlayerProperty.h"
 #include "engine/EngineFlags.h"
 #include "engine/MVOXAdap.h"
 #include "platform/QtEnginePlatform.h"
@@ -40,14 +41,6 @@ namespace {
 
 constexpr int kFps = 30;
 constexpr int kPlaying = 1; // the engine's state while a pair plays
-
-double playerNumber(const char* name) {
-    using PropertyFn = bool (*)(const char*, char*, size_t);
-    static auto property = reinterpret_cast<PropertyFn>(
-        dlsym(dlopen(VIDPLAY2_MODULE, RTLD_NOW | RTLD_LOCAL), "vidplay2_property"));
-    char text[256];
-    return property && property(name, text, sizeof text) ? std::strtod(text, nullptr) : NAN;
-}
 
 int frameNumber(const void* bgrx) {
     return bgrx ? kv::cardgen::readFrameNumberBgrx(static_cast<const uint8_t*>(bgrx),

@@ -11,7 +11,7 @@ namespace devicepage {
 
 std::string zoneText(int index) {
     const int offset = std::clamp(index, 0, kZoneCount - 1) - 12;
-    char text[16];
+    char text[32];
     std::snprintf(text, sizeof text, " GMT %c %02d:00", offset > 0 ? '+' : '-', std::abs(offset));
     return text;
 }

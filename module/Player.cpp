@@ -32,16 +32,8 @@ constexpr double kMinSpeed = 0.01;
 constexpr double kMaxSpeed = 100.0;
 constexpr double kMaxVolume = 130.0;
 constexpr auto kWindowCreationTimeout = std::chrono::seconds(10);
-constexpr int64_t kWatchIntervalMs = 400;
-// The video counts as behind when, over this much playing time at a speed
-// above 1x, the position advanced less than this share of speed x time.
-constexpr int64_t kPaceWindowMs = 1500;
-constexpr double kPaceShare = 0.85;
 
-int64_t nowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
+} // namespace
 
 int64_t fileSize(const std::string& path) {
     struct stat st {};
@@ -50,8 +42,6 @@ int64_t fileSize(const std::string& path) {
     }
     return int64_t(st.st_size);
 }
-
-} // namespace
 
 uint8_t* frontFrameBuffer() {
     return g_frontFrame;
@@ -560,139 +550,6 @@ void Player::loadPair(const std::string& front, const std::string& rear) {
 void Player::stopFile() {
     const char* args[] = {"stop", nullptr};
     mpv_command(mpv_.get(), args);
-}
-
-void Player::reportLength() {
-    if (!file_.loaded) {
-        logLine("get_time_length before a recording is loaded");
-        return;
-    }
-    lengthValue_ = float(file_.length);
-    report(kv::ReportLength, &lengthValue_);
-}
-
-void Player::reportPosition(bool force) {
-    if (!surface_) {
-        exchange_->copyNewest(seenSerial_, g_frontFrame, g_rearFrame);
-    }
-    if (!file_.started || file_.ended || timePos_ < 0) {
-        return;
-    }
-    const int32_t index = sampleIndexAt(file_.userData, timePos_, file_.length);
-    // The play time goes out with every new whole second too, so the elapsed
-    // time follows a recording whose samples are few, far apart or missing.
-    const bool newSecond = std::floor(timePos_) != std::floor(reportedTime_);
-    if (!force && !reportPending_ && index == lastIndex_ && !newSecond) {
-        return;
-    }
-    reportPending_ = false;
-    lastIndex_ = index;
-    reportedTime_ = timePos_;
-    report(kv::ReportSampleIndex, reinterpret_cast<void*>(uintptr_t(uint32_t(index))));
-    position_.time = float(timePos_);
-    report(kv::ReportPosition, &position_);
-}
-
-void Player::applyPace() {
-    double speed = 1.0;
-    mpv_get_property(mpv_.get(), "speed", MPV_FORMAT_DOUBLE, &speed);
-    const Pace next = paceFor(speed, escalation_);
-    paceWatch_ = {};
-    if (next == pace_) {
-        return;
-    }
-    const bool decodersChange = next.skip != pace_.skip;
-    pace_ = next;
-    // Decoders opened from now on skip accordingly.
-    mpv_set_property_string(mpv_.get(), "vd-lavc-skipframe", skipFrameOption(next.skip));
-    if (!file_.graphSet || file_.ended) {
-        return;
-    }
-    const GraphPlan plan = buildGraph(file_.tracks, next.sound);
-    if (decodersChange) {
-        // mpv reads the skip option only when it opens a decoder, and keeps a
-        // track's decoder for as long as the track feeds the graph. A graph
-        // without the tracks closes their decoders; the full graph then opens
-        // them again, and mpv continues from the position it had.
-        mpv_set_property_string(mpv_.get(), "file-local-options/lavfi-complex", "");
-    }
-    mpv_set_property_string(mpv_.get(), "file-local-options/lavfi-complex", plan.graph.c_str());
-}
-
-void Player::watchPace() {
-    if (!file_.started || file_.ended || timePos_ < 0 || pace_.skip == Skip::NonKey) {
-        paceWatch_ = {};
-        return;
-    }
-    const int64_t now = nowMs();
-    if (paceWatch_.startMs < 0) {
-        paceWatch_ = {now, timePos_};
-        return;
-    }
-    if (now - paceWatch_.startMs < kPaceWindowMs) {
-        return;
-    }
-    const double advanced = timePos_ - paceWatch_.startTime;
-    const double wall = double(now - paceWatch_.startMs) / 1000.0;
-    paceWatch_ = {now, timePos_};
-    double speed = 1.0;
-    mpv_get_property(mpv_.get(), "speed", MPV_FORMAT_DOUBLE, &speed);
-    int idle = 0;
-    mpv_get_property(mpv_.get(), "core-idle", MPV_FORMAT_FLAG, &idle);
-    if (speed <= 1.0 || idle || advanced >= kPaceShare * speed * wall) {
-        return;
-    }
-    // This machine does not keep up at this speed: straight to key frames.
-    // Skipping non-reference pictures gains nothing on streams without
-    // B-frames (most cameras'), and every change of the decoders costs a
-    // short stop while they start again from the last key frame.
-    char text[96];
-    std::snprintf(text, sizeof text, "%.1fx: %.2f s in %.2f s, showing key frames only", speed,
-                  advanced, wall);
-    logLine(text);
-    escalation_ = kMostEscalation;
-    applyPace();
-}
-
-void Player::reportEnd() {
-    // Played to its end: the last position goes out at the recording's end,
-    // so the readout reaches the last sample (which ends the recording for the
-    // viewer) even when the last pictures were skipped at a high speed or the
-    // last report came before the last sample's time.
-    const int32_t index = sampleIndexAt(file_.userData, file_.length, file_.length);
-    if (index <= lastIndex_) {
-        return;
-    }
-    if (!surface_) {
-        exchange_->copyNewest(seenSerial_, g_frontFrame, g_rearFrame);
-    }
-    lastIndex_ = index;
-    reportedTime_ = file_.length;
-    report(kv::ReportSampleIndex, reinterpret_cast<void*>(uintptr_t(uint32_t(index))));
-    position_.time = float(file_.length);
-    report(kv::ReportPosition, &position_);
-}
-
-void Player::watchFiles() {
-    if (!file_.started || file_.ended || file_.readError) {
-        return;
-    }
-    const int64_t now = nowMs();
-    if (now - lastWatch_ < kWatchIntervalMs) {
-        return;
-    }
-    lastWatch_ = now;
-    const int64_t size = fileSize(file_.front);
-    if (size >= 0 && size >= file_.frontSize) {
-        return;
-    }
-    // The front recording is gone (or shorter than when it was opened): the
-    // card was pulled or the file deleted. Playing on from what is still
-    // buffered would show a recording that no longer exists.
-    logLine("the front recording can no longer be read: " + file_.front);
-    file_.readError = true;
-    report(kv::ReportReadError, nullptr);
-    stopFile();
 }
 
 } // namespace vidplay2

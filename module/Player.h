@@ -147,6 +147,9 @@ private:
 uint8_t* frontFrameBuffer();
 uint8_t* rearFrameBuffer();
 
+// The size of a file in bytes, -1 when it cannot be read.
+int64_t fileSize(const std::string& path);
+
 // The process-wide registry of the running player (Exports.cpp), through which
 // cmd_direct and the property export reach it. A player is published once its
 // core runs and withdrawn before the core is destroyed.

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -296,6 +295,12 @@ std::string Player::property(const char* name) {
     return text;
 }
 
+double Player::numberProperty(const char* name, double fallback) {
+    double value = fallback;
+    mpv_get_property(mpv_.get(), name, MPV_FORMAT_DOUBLE, &value);
+    return value;
+}
+
 // --- Events ---------------------------------------------------------------------
 
 void Player::handleEvent(const mpv_event& event) {
@@ -441,11 +446,6 @@ void Player::execute(const Request& request) {
         escalation_ = 0;
         applyPace();
     };
-    auto currentDouble = [this](const char* name, double fallback) {
-        double value = fallback;
-        mpv_get_property(mpv_.get(), name, MPV_FORMAT_DOUBLE, &value);
-        return value;
-    };
     switch (c.kind) {
     case Command::Kind::Invalid:
         break;
@@ -486,18 +486,19 @@ void Player::execute(const Request& request) {
         break;
     }
     case Command::Kind::SpeedAdd:
-        setSpeed(currentDouble("speed", 1.0) + c.value);
+        setSpeed(numberProperty("speed", 1.0) + c.value);
         break;
     case Command::Kind::SpeedMultiply:
-        setSpeed(currentDouble("speed", 1.0) * c.value);
+        setSpeed(numberProperty("speed", 1.0) * c.value);
         break;
     case Command::Kind::SpeedSet:
         setSpeed(c.value);
         break;
     case Command::Kind::VolumeAdd:
     case Command::Kind::VolumeSet: {
-        double volume =
-            c.kind == Command::Kind::VolumeSet ? c.value : currentDouble("volume", 100.0) + c.value;
+        double volume = c.kind == Command::Kind::VolumeSet
+                            ? c.value
+                            : numberProperty("volume", 100.0) + c.value;
         volume = std::clamp(volume, 0.0, kMaxVolume);
         mpv_set_property(mpv_.get(), "volume", MPV_FORMAT_DOUBLE, &volume);
         break;

@@ -81,6 +81,8 @@ private:
     };
 
     void report(uint32_t code, void* data);
+    // A number the core holds, `fallback` when it has none.
+    double numberProperty(const char* name, double fallback);
     template <typename T> T query(uint32_t code, T initial);
 
     bool createPlayer();

@@ -60,9 +60,7 @@ void Player::reportPosition(bool force) {
 }
 
 void Player::applyPace() {
-    double speed = 1.0;
-    mpv_get_property(mpv_.get(), "speed", MPV_FORMAT_DOUBLE, &speed);
-    const Pace next = paceFor(speed, escalation_);
+    const Pace next = paceFor(numberProperty("speed", 1.0), escalation_);
     paceWatch_ = {};
     if (next == pace_) {
         return;
@@ -101,8 +99,7 @@ void Player::watchPace() {
     const double advanced = timePos_ - paceWatch_.startTime;
     const double wall = double(now - paceWatch_.startMs) / 1000.0;
     paceWatch_ = {now, timePos_};
-    double speed = 1.0;
-    mpv_get_property(mpv_.get(), "speed", MPV_FORMAT_DOUBLE, &speed);
+    const double speed = numberProperty("speed", 1.0);
     int idle = 0;
     mpv_get_property(mpv_.get(), "core-idle", MPV_FORMAT_FLAG, &idle);
     if (speed <= 1.0 || idle || advanced >= kPaceShare * speed * wall) {

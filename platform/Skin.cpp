@@ -44,8 +44,8 @@ constexpr char32_t kFullWidthFirst = 0xFF01;
 constexpr char32_t kFullWidthLast = 0xFF5E;
 constexpr char32_t kFullWidthToAscii = 0xFF01 - 0x21;
 
-bool drawnByFallback(const QFontMetrics& metrics, char32_t c) {
-    return c >= kFullWidthFirst && c <= kFullWidthLast && !metrics.inFontUcs4(c);
+bool drawnByFallback(const QFontMetrics& metrics, QChar c) {
+    return c.unicode() >= kFullWidthFirst && c.unicode() <= kFullWidthLast && !metrics.inFont(c);
 }
 
 void drawRun(QPainter& painter, int x, int y, const QString& text) {
@@ -56,34 +56,30 @@ void drawRun(QPainter& painter, int x, int y, const QString& text) {
 
 // Neither the skin's font nor, on many systems, any installed font has the
 // full-width signs of the G texts; Qt would draw a missing-glyph box for them.
-// Such a character is drawn as its ASCII counterpart centred in a cell as wide
-// one em wide, which is how full-width forms look.
+// Such a character is drawn as its ASCII counterpart centred in a cell one em
+// wide, which is how full-width forms look.
 void drawTextAt(QPainter& painter, int x, int y, const QString& text) {
     const QFontMetrics metrics(painter.font());
-    const QList<uint> characters = text.toUcs4();
-    if (std::none_of(characters.begin(), characters.end(),
-                     [&](uint c) { return drawnByFallback(metrics, c); })) {
+    const auto fallback = [&](QChar c) { return drawnByFallback(metrics, c); };
+    if (std::none_of(text.begin(), text.end(), fallback)) {
         drawRun(painter, x, y, text);
         return;
     }
-    QString run;
-    auto flush = [&] {
-        drawRun(painter, x, y, run);
-        x += metrics.horizontalAdvance(run);
-        run.clear();
-    };
-    for (const uint c : characters) {
-        if (!drawnByFallback(metrics, c)) {
-            run += QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
+    const int cell = QFontInfo(painter.font()).pixelSize();
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!fallback(text[i])) {
             continue;
         }
-        flush();
-        const int cell = QFontInfo(painter.font()).pixelSize();
+        const QString run = text.mid(runStart, i - runStart);
+        drawRun(painter, x, y, run);
+        x += metrics.horizontalAdvance(run);
         painter.drawText(QRect(x, y, cell, metrics.height()), Qt::AlignCenter | Qt::TextDontClip,
-                         QChar(char16_t(c - kFullWidthToAscii)));
+                         QChar(char16_t(text[i].unicode() - kFullWidthToAscii)));
         x += cell;
+        runStart = i + 1;
     }
-    flush();
+    drawRun(painter, x, y, text.mid(runStart));
 }
 
 void registerFonts() {

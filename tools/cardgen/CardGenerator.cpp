@@ -20,6 +20,16 @@ namespace {
 
 constexpr int64_t kMostBitRate = 200'000'000;
 
+struct PictureSize {
+    int width, height;
+};
+
+// A channel's picture size: the rear's own when one is given.
+PictureSize channelSize(const CardOptions& o, bool rear) {
+    return rear && o.rearWidth > 0 ? PictureSize{o.rearWidth, o.rearHeight}
+                                   : PictureSize{o.width, o.height};
+}
+
 void writeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
     const fs::path temp = path.string() + ".part";
     {
@@ -54,12 +64,12 @@ std::vector<uint8_t> makeChannel(const CardOptions& o, const Recording& r, int i
                                  Channel channel, const std::vector<uint8_t>& trailer,
                                  const fs::path& scratch) {
     const bool rear = channel == Channel::Rear;
-    const bool sized = rear && o.rearWidth > 0;
+    const PictureSize size = channelSize(o, rear);
     for (int attempt = 0; attempt < 4; ++attempt) {
         EncodeRequest rq{scratch.string(),
                          channel,
-                         sized ? o.rearWidth : o.width,
-                         sized ? o.rearHeight : o.height,
+                         size.width,
+                         size.height,
                          o.fps,
                          o.seconds,
                          channel == Channel::Front,
@@ -226,9 +236,8 @@ int64_t cameraBitRate(const CardOptions& o, bool rear) {
         return asked;
     }
     // The same bits per pixel as the camera writes at its own size, 30 frames per second.
-    const bool sized = rear && o.rearWidth > 0;
-    const int64_t pixels =
-        int64_t(sized ? o.rearWidth : o.width) * (sized ? o.rearHeight : o.height) * o.fps;
+    const PictureSize size = channelSize(o, rear);
+    const int64_t pixels = int64_t(size.width) * size.height * o.fps;
     return rear ? kRearCameraBitRate * pixels / (1280 * 720 * 30)
                 : kFrontCameraBitRate * pixels / (1920 * 1080 * 30);
 }

@@ -13,6 +13,7 @@
 // one is loaded as the viewer does, and the position rate at high speeds.
 //
 // Usage: vidplay2_bench [seconds-of-playback [rounds]]   (default 10 s, 3 rounds)
+#include "bench/module/BenchSupport.h"
 #include "bench/module/PlayerProperty.h"
 #include "engine/EngineFlags.h"
 #include "engine/MVOXAdap.h"
@@ -88,48 +89,6 @@ std::string range(const std::vector<double>& values, const char* format) {
     return text;
 }
 
-// Processes Qt events, checking `condition` about every millisecond.
-bool pollUntil(const std::function<bool()>& condition, milliseconds timeout) {
-    const auto end = steady_clock::now() + timeout;
-    while (!condition()) {
-        if (steady_clock::now() > end) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
-// Processes Qt events for a while, waking every 10 ms as an idle event loop would.
-void idle(milliseconds duration) {
-    const auto end = steady_clock::now() + duration;
-    while (steady_clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(10ms);
-    }
-}
-
-// The frame number of the picture in a 640 x 480 BGRX buffer, or -1 when it
-// holds none (no buffer yet, or cleared to black).
-int shownFrame(const void* buffer) {
-    if (!buffer) {
-        return -1;
-    }
-    const auto* p = static_cast<const uint8_t*>(buffer);
-    const size_t stride = size_t(kv::kFrameWidth) * 4;
-    long sum = 0;
-    for (int y = 0; y < kv::kFrameHeight * 3 / 4; y += 16) {
-        for (int x = 0; x < kv::kFrameWidth; x += 16) {
-            sum += p[size_t(y) * stride + size_t(x) * 4 + 1];
-        }
-    }
-    if (sum < 20L * (kv::kFrameHeight * 3 / 4 / 16) * (kv::kFrameWidth / 16)) {
-        return -1;
-    }
-    return kv::cardgen::readFrameNumberBgrx(p, int(stride), kv::kFrameWidth, kv::kFrameHeight);
-}
-
 // The real Qt platform, noting when the engine asks for the next recording.
 class BenchPlatform : public kv::QtEnginePlatform {
 public:
@@ -152,9 +111,7 @@ struct Player {
         if (!engine.moduleLoaded() && engine.current()->LoadModule(VIDPLAY2_MODULE) != 0) {
             return false;
         }
-        kv::setRearPresent(true);
-        engine.setState(engine.stateForwarding());
-        return engine.current()->SetNextNPlay(pair.front.c_str(), pair.rear.c_str()) == 0;
+        return loadPair(engine, pair.front.c_str(), pair.rear.c_str());
     }
     int front() const { return shownFrame(engine.frontFrame()); }
     bool playing() const {

@@ -12,10 +12,12 @@
 // Usage: vidplay2_start_bench [card-folder [rounds [starts]]]   ("starts": no speeds)
 // Without a folder a card of two 1920 x 1080 pairs (40 s, 30 fps) is generated.
 // With a folder, its first two pairs of Movie/ are used.
+#include "bench/module/BenchSupport.h"
 #include "bench/module/PlayerProperty.h"
 #include "engine/EngineFlags.h"
 #include "engine/MVOXAdap.h"
 #include "platform/QtEnginePlatform.h"
+#include "recordings/RecordingNames.h"
 #include "tools/cardgen/CardGenerator.h"
 
 #include <QApplication>
@@ -30,6 +32,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,31 +44,6 @@ namespace {
 
 constexpr int kFps = 30;
 constexpr int kPlaying = 1; // the engine's state while a pair plays
-
-int frameNumber(const void* bgrx) {
-    return bgrx ? kv::cardgen::readFrameNumberBgrx(static_cast<const uint8_t*>(bgrx),
-                                                   kv::kFrameWidth * 4, kv::kFrameWidth,
-                                                   kv::kFrameHeight)
-                : -1;
-}
-
-// Runs the UI thread's events, checking `condition` about every millisecond;
-// the seconds it took, or NaN after the time-out.
-double timeUntil(const std::function<bool()>& condition, milliseconds timeout = 20s) {
-    const auto start = steady_clock::now();
-    while (!condition()) {
-        if (steady_clock::now() - start > timeout) {
-            return NAN;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        QThread::usleep(500);
-    }
-    return duration<double>(steady_clock::now() - start).count();
-}
-
-void idle(milliseconds duration) {
-    timeUntil([] { return false; }, duration);
-}
 
 struct Pair {
     fs::path front, rear;
@@ -86,11 +64,7 @@ public:
         timeUntil([&] { return !engine_.moduleLoaded(); }, 10s);
     }
 
-    bool load(const Pair& pair) {
-        kv::setRearPresent(true);
-        engine_.setState(engine_.stateForwarding());
-        return engine_.current()->SetNextNPlay(pair.front.c_str(), pair.rear.c_str()) == 0;
-    }
+    bool load(const Pair& pair) { return loadPair(engine_, pair.front.c_str(), pair.rear.c_str()); }
 
     kv::MVOXState* state() { return engine_.current(); }
     const uint8_t* front() const { return static_cast<const uint8_t*>(engine_.frontFrame()); }
@@ -135,7 +109,7 @@ void measureStarts(const Pair& a, const Pair& b, int rounds) {
         if (!bench.load(a)) {
             return;
         }
-        timeUntil([&] { return frameNumber(bench.front()) >= 0; });
+        timeUntil([&] { return shownFrame(bench.front()) >= 0; });
         start.add(duration<double>(steady_clock::now() - t0).count());
         frontBuffer = const_cast<uint8_t*>(bench.front());
 
@@ -143,7 +117,7 @@ void measureStarts(const Pair& a, const Pair& b, int rounds) {
             const int wanted = int(std::lround(target * kFps));
             bench.state()->Seek(float(target), false);
             seek.add(timeUntil([&] {
-                const int n = frameNumber(bench.front());
+                const int n = shownFrame(bench.front());
                 return n >= wanted && n <= wanted + 3;
             }));
             idle(300ms);
@@ -153,7 +127,7 @@ void measureStarts(const Pair& a, const Pair& b, int rounds) {
         const auto t1 = steady_clock::now();
         bench.load(b);
         timeUntil([&] {
-            const int n = frameNumber(bench.front());
+            const int n = shownFrame(bench.front());
             return n >= 0 && n < kFps;
         });
         next.add(duration<double>(steady_clock::now() - t1).count());
@@ -171,7 +145,7 @@ void measureSpeeds(const Pair& pair) {
     if (!bench.launch() || !bench.load(pair)) {
         return;
     }
-    timeUntil([&] { return frameNumber(bench.front()) >= 0 && playerNumber("time-pos") > 0.2; });
+    timeUntil([&] { return shownFrame(bench.front()) >= 0 && playerNumber("time-pos") > 0.2; });
     const double length = playerNumber("duration");
     std::printf("Speed: position advance per second, pictures per second, pictures out of step\n");
     for (double speed : {1.0, 2.0, 4.0, 6.0, 8.0, 16.0, 1.0}) {
@@ -191,11 +165,11 @@ void measureSpeeds(const Pair& pair) {
         while (duration<double>(steady_clock::now() - start).count() < wall) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
             QThread::usleep(500);
-            const int f = frameNumber(bench.front());
+            const int f = shownFrame(bench.front());
             if (f != last && f >= 0) {
                 last = f;
                 seen.insert(f);
-                if (frameNumber(bench.rear()) != f) {
+                if (shownFrame(bench.rear()) != f) {
                     ++outOfStep;
                 }
             }
@@ -215,16 +189,15 @@ std::vector<Pair> pairsIn(const fs::path& card) {
     std::vector<fs::path> fronts;
     for (const auto& entry : fs::directory_iterator(card / "Movie")) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind("drf0_", 0) == 0) {
+        if (name.rfind(kv::kFrontTag, 0) == 0) {
             fronts.push_back(entry.path());
         }
     }
     std::sort(fronts.begin(), fronts.end());
     for (const fs::path& front : fronts) {
-        fs::path rear = front;
-        rear.replace_filename("drf1_" + front.filename().string().substr(5));
-        if (fs::exists(rear)) {
-            pairs.push_back({front, rear});
+        const std::optional<std::string> rear = kv::rearCompanionPath(front.string());
+        if (rear && fs::exists(*rear)) {
+            pairs.push_back({front, *rear});
         }
     }
     return pairs;

@@ -7,13 +7,13 @@
 // Usage: kv-soak-bench [seconds [camera]]   (default 1800; "camera": camera
 // footage, 1920 x 1080 front and 1280 x 720 rear, instead of flat 640 x 480
 // pictures)
+#include "bench/module/BenchSupport.h"
 #include "engine/EngineFlags.h"
 #include "engine/MVOXAdap.h"
 #include "platform/QtEnginePlatform.h"
 #include "tools/cardgen/CardGenerator.h"
 
 #include <QApplication>
-#include <QThread>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -65,14 +65,6 @@ Sample sampleNow(double seconds) {
     return s;
 }
 
-void pump(milliseconds duration) {
-    const auto end = steady_clock::now() + duration;
-    while (steady_clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(10);
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -109,9 +101,7 @@ int main(int argc, char** argv) {
     int loads = 0, failedLoads = 0, seeks = 0;
     const auto load = [&] {
         const auto& pair = playlist[next++ % playlist.size()];
-        kv::setRearPresent(true);
-        engine.setState(engine.stateForwarding());
-        if (engine.current()->SetNextNPlay(pair.front.c_str(), pair.rear.c_str()) != 0) {
+        if (!loadPair(engine, pair.front.c_str(), pair.rear.c_str())) {
             ++failedLoads;
         } else {
             ++loads;
@@ -150,7 +140,7 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
             lastSample = now;
         }
-        pump(50ms);
+        idle(50ms);
     }
 
     // Growth after the first minute (caches and the first loads settle there).

@@ -1,0 +1,76 @@
+// What the benchmarks of the player module share: loading a pair the way the
+// viewer does, reading the frame number a picture shows, and waiting on the UI
+// thread while the engine's messages are delivered.
+#pragma once
+
+#include "engine/EngineFlags.h"
+#include "engine/MVOXAdap.h"
+#include "engine/ModuleInterface.h"
+#include "tools/cardgen/CardGenerator.h"
+
+#include <QCoreApplication>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <thread>
+
+// Starts a pair of recordings with both channels, as the playback controller
+// does; false when the engine refuses it.
+inline bool loadPair(kv::MVOXAdap& engine, const char* front, const char* rear) {
+    kv::setRearPresent(true);
+    engine.setState(engine.stateForwarding());
+    return engine.current()->SetNextNPlay(front, rear) == 0;
+}
+
+// The frame number of the picture in a 640 x 480 BGRX buffer, or -1 when it
+// holds none (no buffer yet, or cleared to black).
+inline int shownFrame(const void* buffer) {
+    if (!buffer) {
+        return -1;
+    }
+    const auto* p = static_cast<const uint8_t*>(buffer);
+    const size_t stride = size_t(kv::kFrameWidth) * 4;
+    long sum = 0;
+    for (int y = 0; y < kv::kFrameHeight * 3 / 4; y += 16) {
+        for (int x = 0; x < kv::kFrameWidth; x += 16) {
+            sum += p[size_t(y) * stride + size_t(x) * 4 + 1];
+        }
+    }
+    if (sum < 20L * (kv::kFrameHeight * 3 / 4 / 16) * (kv::kFrameWidth / 16)) {
+        return -1;
+    }
+    return kv::cardgen::readFrameNumberBgrx(p, int(stride), kv::kFrameWidth, kv::kFrameHeight);
+}
+
+// Processes Qt events, checking `condition` about every half millisecond; the
+// seconds it took to hold, or NaN after the time-out.
+inline double timeUntil(const std::function<bool()>& condition,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    using namespace std::chrono;
+    const auto start = steady_clock::now();
+    while (!condition()) {
+        if (steady_clock::now() - start > timeout) {
+            return NAN;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        std::this_thread::sleep_for(microseconds(500));
+    }
+    return duration<double>(steady_clock::now() - start).count();
+}
+
+// True when `condition` came to hold within the time-out.
+inline bool pollUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    return !std::isnan(timeUntil(condition, timeout));
+}
+
+// Processes Qt events for a while, waking every 10 ms as an idle event loop would.
+inline void idle(std::chrono::milliseconds duration) {
+    using namespace std::chrono;
+    const auto end = steady_clock::now() + duration;
+    while (steady_clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+}

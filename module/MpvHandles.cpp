@@ -71,19 +71,10 @@ MpvCore createCore() {
         // the module's CPU time at 720p.
         {"vf", "lavfi=[format=bgr0]"},
         {"sws-allow-zimg", "no"},
-    };
-    for (const auto& option : options) {
-        if (mpv_set_option_string(core.get(), option[0], option[1]) < 0) {
-            logLine(std::string("cannot set option ") + option[0]);
-        }
-    }
-    // Time to the first picture after a load or a seek.
-    static const char* const startOptions[][2] = {
-        // Each frame thread holds back one picture before the first comes
-        // out, and front and rear are decoded one after the other: two
-        // threads per channel start sooner than one per core plus one, and
-        // still give the throughput the speeds up to 2x need (above that the
-        // decoders skip pictures).
+        // Time to the first picture after a load or a seek. Each frame thread holds back one
+        // picture before the first comes out, and front and rear are decoded one after the other:
+        // two threads per channel start sooner than one per core plus one, and still give the
+        // throughput the speeds up to 2x need (above that the decoders skip pictures).
         {"vd-lavc-threads", "2"},
         // Show the first picture of a load or seek as soon as it is decoded,
         // without decoding the next one first to learn its duration (the
@@ -92,7 +83,7 @@ MpvCore createCore() {
         // No on-screen text is ever drawn: no font set-up at start.
         {"osd-font-provider", "none"},
     };
-    for (const auto& option : startOptions) {
+    for (const auto& option : options) {
         if (mpv_set_option_string(core.get(), option[0], option[1]) < 0) {
             logLine(std::string("cannot set option ") + option[0]);
         }

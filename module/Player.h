@@ -102,6 +102,8 @@ private:
     void stopFile();
     void reportLength();
     void reportPosition(bool force);
+    // The sample index and the play time `time` (reports 24 and 6).
+    void sendPosition(int32_t index, double time);
     void reportEnd();
     void watchFiles();
     void applyPace();

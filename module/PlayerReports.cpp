@@ -52,10 +52,14 @@ void Player::reportPosition(bool force) {
         return;
     }
     reportPending_ = false;
+    sendPosition(index, timePos_);
+}
+
+void Player::sendPosition(int32_t index, double time) {
     lastIndex_ = index;
-    reportedTime_ = timePos_;
+    reportedTime_ = time;
     report(kv::ReportSampleIndex, reinterpret_cast<void*>(uintptr_t(uint32_t(index))));
-    position_.time = float(timePos_);
+    position_.time = float(time);
     report(kv::ReportPosition, &position_);
 }
 
@@ -129,11 +133,7 @@ void Player::reportEnd() {
     if (!surface_) {
         exchange_->copyNewest(seenSerial_, frontFrameBuffer(), rearFrameBuffer());
     }
-    lastIndex_ = index;
-    reportedTime_ = file_.length;
-    report(kv::ReportSampleIndex, reinterpret_cast<void*>(uintptr_t(uint32_t(index))));
-    position_.time = float(file_.length);
-    report(kv::ReportPosition, &position_);
+    sendPosition(index, file_.length);
 }
 
 void Player::watchFiles() {

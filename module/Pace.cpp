@@ -1,6 +1,7 @@
 #include "module/Pace.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vidplay2 {
 
@@ -26,6 +27,30 @@ const char* skipFrameOption(Skip skip) {
         return "nonkey";
     }
     return "default";
+}
+
+void PlayCost::add(double cpuSeconds, double played) {
+    if (!(played > 0) || !(cpuSeconds >= 0) || !std::isfinite(cpuSeconds + played)) {
+        return;
+    }
+    if (played_ > kCostMemory) {
+        cpu_ /= 2;
+        played_ /= 2;
+    }
+    cpu_ += cpuSeconds;
+    played_ += played;
+}
+
+double PlayCost::perSecond() const {
+    return played_ >= kLeastMeasuredPlay ? cpu_ / played_ : NAN;
+}
+
+int escalationFor(double speed, double costPerSecond, unsigned cores) {
+    if (!(speed > 1.0) || !std::isfinite(costPerSecond)) {
+        return 0;
+    }
+    const double available = kDecodeCoreShare * double(std::max(1u, cores));
+    return speed * costPerSecond > available ? kMostEscalation : 0;
 }
 
 } // namespace vidplay2

@@ -44,4 +44,34 @@ Pace paceFor(double speed, int escalation = 0);
 // The value of mpv's "vd-lavc-skipframe" option for a skip level.
 const char* skipFrameOption(Skip skip);
 
+// What a second of the recording costs this process to play with every
+// picture decoded, learnt while it plays. Recent playing counts most: once
+// more than kCostMemory seconds are measured, the older share is halved.
+class PlayCost {
+public:
+    // `cpuSeconds` of the process went into `played` seconds of the recording;
+    // stretches that played nothing are left out.
+    void add(double cpuSeconds, double played);
+    // CPU seconds per second of recording; NaN until kLeastMeasuredPlay
+    // seconds have been measured.
+    double perSecond() const;
+
+private:
+    double cpu_ = 0;
+    double played_ = 0;
+};
+
+inline constexpr double kLeastMeasuredPlay = 2.0;
+inline constexpr double kCostMemory = 20.0;
+// Above 1x, decoding every picture may take this share of the machine's cores;
+// the rest is left to the rendering, the viewer and the rest of the desktop.
+inline constexpr double kDecodeCoreShare = 0.7;
+
+// The skip steps beyond the speed's own that the measured cost asks for at
+// `speed`: all of them when decoding every picture at that speed would need
+// more than kDecodeCoreShare of `cores` (the machine cannot keep up, so it
+// goes to key frames at once instead of falling behind first), none when it
+// fits or the cost is not known yet.
+int escalationFor(double speed, double costPerSecond, unsigned cores);
+
 } // namespace vidplay2

@@ -443,7 +443,7 @@ void Player::execute(const Request& request) {
     auto setSpeed = [this](double speed) {
         speed = std::clamp(speed, kMinSpeed, kMaxSpeed);
         mpv_set_property(mpv_.get(), "speed", MPV_FORMAT_DOUBLE, &speed);
-        escalation_ = 0;
+        escalation_ = predictedEscalation(speed);
         applyPace();
     };
     switch (c.kind) {
@@ -520,9 +520,11 @@ void Player::loadPair(const std::string& front, const std::string& rear) {
     next.userData = readUserDataIndex(front);
     next.frontSize = fileSize(front);
     file_ = std::move(next);
-    if (escalation_ != 0) {
-        // The decoders of the new pair open with the pace of the speed alone.
-        escalation_ = 0;
+    // The decoders of the new pair open with the pace of the speed and of what
+    // playing has cost so far, not with a lag seen on the pair before.
+    const int escalation = predictedEscalation(numberProperty("speed", 1.0));
+    if (escalation_ != escalation) {
+        escalation_ = escalation;
         applyPace();
     }
     lastIndex_ = -1;

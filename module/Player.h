@@ -78,6 +78,7 @@ private:
     struct PaceWatch {
         int64_t startMs = -1;
         double startTime = 0;
+        double startCpu = 0; // the process's CPU seconds then
     };
 
     void report(uint32_t code, void* data);
@@ -108,6 +109,8 @@ private:
     void watchFiles();
     void applyPace();
     void watchPace();
+    // The skip steps the measured cost of playing asks for at `speed`.
+    int predictedEscalation(double speed);
     bool quitRequested() const;
 
     Host host_;
@@ -144,6 +147,7 @@ private:
     Pace pace_;          // what the decoders and the graph are set up for
     int escalation_ = 0; // extra skip steps since the last speed change or load
     PaceWatch paceWatch_;
+    PlayCost cost_; // of playing with every picture decoded, on this machine
 };
 
 // The published frame buffers. They are static so that the engine's pointers to

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <thread>
 
 namespace vidplay2 {
 namespace {
@@ -24,6 +26,16 @@ constexpr double kPaceShare = 0.85;
 int64_t nowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The CPU time of the whole process (the player's threads, mpv's decoders and
+// the viewer drawing what they show), in seconds.
+double processCpuSeconds() {
+    timespec t{};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) {
+        return NAN;
+    }
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 } // namespace
@@ -88,13 +100,14 @@ void Player::applyPace() {
 }
 
 void Player::watchPace() {
-    if (!file_.started || file_.ended || timePos_ < 0 || pace_.skip == Skip::NonKey) {
+    if (!file_.started || file_.ended || timePos_ < 0) {
         paceWatch_ = {};
         return;
     }
     const int64_t now = nowMs();
+    const double cpu = processCpuSeconds();
     if (paceWatch_.startMs < 0) {
-        paceWatch_ = {now, timePos_};
+        paceWatch_ = {now, timePos_, cpu};
         return;
     }
     if (now - paceWatch_.startMs < kPaceWindowMs) {
@@ -102,11 +115,18 @@ void Player::watchPace() {
     }
     const double advanced = timePos_ - paceWatch_.startTime;
     const double wall = double(now - paceWatch_.startMs) / 1000.0;
-    paceWatch_ = {now, timePos_};
+    const double used = cpu - paceWatch_.startCpu;
+    paceWatch_ = {now, timePos_, cpu};
     const double speed = numberProperty("speed", 1.0);
     int idle = 0;
     mpv_get_property(mpv_.get(), "core-idle", MPV_FORMAT_FLAG, &idle);
-    if (speed <= 1.0 || idle || advanced >= kPaceShare * speed * wall) {
+    if (idle) {
+        return;
+    }
+    if (pace_.skip == Skip::None) {
+        cost_.add(used, advanced);
+    }
+    if (pace_.skip == Skip::NonKey || speed <= 1.0 || advanced >= kPaceShare * speed * wall) {
         return;
     }
     // This machine does not keep up at this speed: straight to key frames.
@@ -119,6 +139,18 @@ void Player::watchPace() {
     logLine(text);
     escalation_ = kMostEscalation;
     applyPace();
+}
+
+int Player::predictedEscalation(double speed) {
+    const double cost = cost_.perSecond();
+    const int escalation = escalationFor(speed, cost, std::thread::hardware_concurrency());
+    if (escalation != 0 && paceFor(speed).skip != Skip::NonKey) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%.1fx at %.2f CPU s per second: key frames only", speed,
+                      cost);
+        logLine(text);
+    }
+    return escalation;
 }
 
 void Player::reportEnd() {

@@ -21,9 +21,9 @@ TEST(Pace, SkipsMoreAsTheSpeedRisesAndNeverAtNormalSpeedOrSlower) {
         bool sound;
     };
     const Case cases[] = {
-        {0.25, 2, Skip::None, true},  {1.0, 2, Skip::None, true},   {2.0, 0, Skip::None, true},
-        {2.0, 1, Skip::NonRef, true}, {2.0, 2, Skip::NonKey, true}, {3.0, 0, Skip::NonRef, true},
-        {4.0, 0, Skip::NonRef, true}, {4.0, 5, Skip::NonKey, true}, {4.5, 0, Skip::NonKey, false},
+        {0.25, 2, Skip::None, true},    {1.0, 2, Skip::None, true},   {2.0, 0, Skip::None, true},
+        {2.0, 1, Skip::NonRef, true},   {2.0, 2, Skip::NonKey, true}, {3.0, 0, Skip::NonRef, true},
+        {4.0, 0, Skip::NonRef, true},   {4.0, 5, Skip::NonKey, true}, {4.5, 0, Skip::NonKey, false},
         {16.0, 0, Skip::NonKey, false},
     };
     for (const Case& c : cases) {

@@ -58,6 +58,11 @@ MpvCore createCore() {
         {"audio-file-auto", "no"},
         {"sub-auto", "no"},
         {"audio-fallback-to-null", "yes"},
+        // The sound servers and ALSA, then no sound. SDL is left out: on Linux
+        // it plays through these same servers, and starting it to find no
+        // device took about 0.1 s of CPU at every load on a machine without
+        // sound, while the first pictures were being decoded.
+        {"ao", "pipewire,pulse,alsa,jack"},
         {"keepaspect", "no"},
         {"osd-level", "0"},
         {"audio-display", "no"},

@@ -244,12 +244,13 @@ double mpvCpu(const kv::cardgen::Recording& r, int playSeconds) {
 }
 
 struct ModuleRound {
-    double cpu = NAN;    // CPU seconds of the whole process over the playback
-    double rss = NAN;    // MB after playing
-    double loadMs = NAN; // player start and load command -> first picture
-    double seekMs = NAN; // median of a few seeks
-    double gapMs = NAN;  // last picture of a recording -> first of the next
-    double nextMs = NAN; // the engine asking for the next recording -> its first picture
+    double cpu = NAN;       // CPU seconds of the whole process over the playback
+    double rss = NAN;       // MB after playing
+    double loadMs = NAN;    // player start and load command -> first picture
+    double seekMs = NAN;    // median of a few seeks between key frames
+    double keySeekMs = NAN; // median of a few seeks onto key frames
+    double gapMs = NAN;     // last picture of a recording -> first of the next
+    double nextMs = NAN;    // the engine asking for the next recording -> its first picture
 };
 
 ModuleRound measureModule(const Pair& pair, int playSeconds) {
@@ -272,23 +273,28 @@ ModuleRound measureModule(const Pair& pair, int playSeconds) {
     m.rss = residentMegabytes();
 
     // Seeks to half seconds, half way between key frames (the decoder starts at the
-    // key frame before): the picture with the frame number there.
-    std::vector<double> seeks;
-    for (const int target : {3, pair.length - 6, pair.length / 2}) {
-        const int wanted = target * kFps + kFps / 2;
-        const auto start = steady_clock::now();
-        player.engine.current()->Seek(float(target + 0.5), false);
-        if (pollUntil(
-                [&] {
-                    const int now = player.front();
-                    return now >= wanted - 1 && now <= wanted + 3;
-                },
-                10s)) {
-            seeks.push_back(duration<double, std::milli>(steady_clock::now() - start).count());
+    // key frame before): the picture with the frame number there. Seeks onto key
+    // frames show what a seek costs beyond decoding the pictures before the target.
+    auto seekTimes = [&](double offset) {
+        std::vector<double> seeks;
+        for (const int target : {3, pair.length - 6, pair.length / 2}) {
+            const int wanted = target * kFps + int(offset * kFps);
+            const auto start = steady_clock::now();
+            player.engine.current()->Seek(float(target + offset), false);
+            if (pollUntil(
+                    [&] {
+                        const int now = player.front();
+                        return now >= wanted - 1 && now <= wanted + 3;
+                    },
+                    10s)) {
+                seeks.push_back(duration<double, std::milli>(steady_clock::now() - start).count());
+            }
+            idle(300ms);
         }
-        idle(300ms);
-    }
-    m.seekMs = median(seeks);
+        return median(seeks);
+    };
+    m.seekMs = seekTimes(0.5);
+    m.keySeekMs = seekTimes(0.0);
 
     // The end of the recording: the engine asks for the next one (before the
     // file's own end, at its last telemetry sample), which is loaded at once as
@@ -424,13 +430,14 @@ int main(int argc, char** argv) {
     }
 
     std::printf("\nTimes in ms, medians of %d rounds (lowest - highest):\n", rounds);
-    std::printf("%-20s %22s %22s %22s %22s\n", "pair", "load -> picture", "seek -> picture",
-                "advance gap", "next asked -> picture");
+    std::printf("%-20s %22s %22s %22s %22s %22s\n", "pair", "load -> picture", "seek -> picture",
+                "key frame seek", "advance gap", "next asked -> picture");
     for (size_t p = 0; p < pairs.size(); ++p) {
-        std::vector<double> load, seek, gap, next;
+        std::vector<double> load, seek, keySeek, gap, next;
         for (const ModuleRound& m : figures[p].module) {
             load.push_back(m.loadMs);
             seek.push_back(m.seekMs);
+            keySeek.push_back(m.keySeekMs);
             gap.push_back(m.gapMs);
             next.push_back(m.nextMs);
         }
@@ -439,8 +446,9 @@ int main(int argc, char** argv) {
             std::snprintf(text, sizeof text, "%.0f (%s)", median(v), range(v, "%.0f-%.0f").c_str());
             return std::string(text);
         };
-        std::printf("%-20s %22s %22s %22s %22s\n", pairs[p].name.c_str(), cell(load).c_str(),
-                    cell(seek).c_str(), cell(gap).c_str(), cell(next).c_str());
+        std::printf("%-20s %22s %22s %22s %22s %22s\n", pairs[p].name.c_str(), cell(load).c_str(),
+                    cell(seek).c_str(), cell(keySeek).c_str(), cell(gap).c_str(),
+                    cell(next).c_str());
     }
 
     std::printf("\nPosition rate (position advance per wall second / asked speed) and new\n"

@@ -12,6 +12,7 @@ struct Track {
     Type type = Type::Other;
     long id = 0;
     bool external = false; // loaded from the rear file
+    long pixels = 0;       // width x height of a video track, 0 when unknown
 };
 
 struct GraphPlan {

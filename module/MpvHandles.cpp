@@ -5,6 +5,7 @@
 #include <mpv/client.h>
 #include <mpv/render.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 #include <malloc.h>
@@ -145,6 +146,14 @@ std::vector<Track> trackList(mpv_handle* core) {
                 track.id = long(trackId->u.int64);
                 track.external =
                     external && external->format == MPV_FORMAT_FLAG && external->u.flag != 0;
+                const mpv_node* width = mapValue(entry, "demux-w");
+                const mpv_node* height = mapValue(entry, "demux-h");
+                if (width && height && width->format == MPV_FORMAT_INT64 &&
+                    height->format == MPV_FORMAT_INT64 && width->u.int64 > 0 &&
+                    height->u.int64 > 0) {
+                    track.pixels = long(std::min<int64_t>(width->u.int64, 1 << 16) *
+                                        std::min<int64_t>(height->u.int64, 1 << 16));
+                }
                 tracks.push_back(track);
             }
         }

@@ -385,6 +385,7 @@ void Player::handleHook(const char* name, uint64_t id) {
         }
     } else if (std::strcmp(name, "on_preloaded") == 0) {
         file_.tracks = trackList(mpv_.get());
+        preparePace();
         const GraphPlan plan = buildGraph(file_.tracks, pace_.sound);
         if (plan.graph.empty()) {
             file_.noVideo = true;
@@ -520,13 +521,7 @@ void Player::loadPair(const std::string& front, const std::string& rear) {
     next.userData = readUserDataIndex(front);
     next.frontSize = fileSize(front);
     file_ = std::move(next);
-    // The decoders of the new pair open with the pace of the speed and of what
-    // playing has cost so far, not with a lag seen on the pair before.
-    const int escalation = predictedEscalation(numberProperty("speed", 1.0));
-    if (escalation_ != escalation) {
-        escalation_ = escalation;
-        applyPace();
-    }
+
     lastIndex_ = -1;
     timePos_ = -1;
     reportedTime_ = -1;

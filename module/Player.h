@@ -111,6 +111,9 @@ private:
     void watchPace();
     // The skip steps the measured cost of playing asks for at `speed`.
     int predictedEscalation(double speed);
+    // Before the decoders of a new pair open: its pace from the speed and what
+    // playing pictures of its size has cost, not from a lag seen on the pair before.
+    void preparePace();
     bool quitRequested() const;
 
     Host host_;
@@ -147,7 +150,8 @@ private:
     Pace pace_;          // what the decoders and the graph are set up for
     int escalation_ = 0; // extra skip steps since the last speed change or load
     PaceWatch paceWatch_;
-    PlayCost cost_; // of playing with every picture decoded, on this machine
+    PlayCost cost_;       // of playing with every picture decoded, on this machine
+    long costPixels_ = 0; // the pixels of the video tracks cost_ was measured on
 };
 
 // The published frame buffers. They are static so that the engine's pointers to

@@ -141,6 +141,25 @@ void Player::watchPace() {
     applyPace();
 }
 
+void Player::preparePace() {
+    long pixels = 0;
+    for (const Track& track : file_.tracks) {
+        if (track.type == Track::Type::Video) {
+            pixels += track.pixels;
+        }
+    }
+    if (pixels != costPixels_) {
+        // Pictures of another size cost another amount to decode.
+        cost_ = {};
+        costPixels_ = pixels;
+    }
+    const int escalation = predictedEscalation(numberProperty("speed", 1.0));
+    if (escalation != escalation_) {
+        escalation_ = escalation;
+        applyPace(); // the graph is not set yet: this sets the decoders' option
+    }
+}
+
 int Player::predictedEscalation(double speed) {
     const double cost = cost_.perSecond();
     const int escalation = escalationFor(speed, cost, std::thread::hardware_concurrency());

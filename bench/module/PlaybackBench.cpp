@@ -114,6 +114,7 @@ struct Player {
         return loadPair(engine, pair.front.c_str(), pair.rear.c_str());
     }
     int front() const { return shownFrame(engine.frontFrame()); }
+    int rear() const { return shownFrame(engine.rearFrame()); }
     bool playing() const {
         return engine.current()->StateId() == 1 && playerNumber("time-pos") > 0.2;
     }
@@ -334,6 +335,7 @@ ModuleRound measureModule(const Pair& pair, int playSeconds) {
 struct SpeedResult {
     double rate = NAN;     // position advance per wall second / speed
     double pictures = NAN; // new pictures in the front buffer per wall second
+    int outOfStep = 0;     // new pictures whose rear showed another frame number
 };
 
 std::vector<SpeedResult> measureSpeeds(const Pair& pair) {
@@ -358,6 +360,9 @@ std::vector<SpeedResult> measureSpeeds(const Pair& pair) {
                 if (now != last) {
                     ++changes;
                     last = now;
+                    if (now >= 0 && player.rear() != now) {
+                        ++r.outOfStep;
+                    }
                 }
                 return steady_clock::now() - start >= duration<double>(wall);
             },
@@ -451,13 +456,14 @@ int main(int argc, char** argv) {
                     cell(next).c_str());
     }
 
-    std::printf("\nPosition rate (position advance per wall second / asked speed) and new\n"
-                "pictures per wall second:\n");
+    std::printf("\nPosition rate (position advance per wall second / asked speed), new\n"
+                "pictures per wall second and pictures whose rear showed another frame number:\n");
     for (const Pair& pair : pairs) {
         const std::vector<SpeedResult> speeds = measureSpeeds(pair);
         std::printf("%-20s", pair.name.c_str());
         for (size_t i = 0; i < speeds.size(); ++i) {
-            std::printf("  %2.0fx: %.2f (%3.0f/s)", kSpeeds[i], speeds[i].rate, speeds[i].pictures);
+            std::printf("  %2.0fx: %.2f (%3.0f/s, %d)", kSpeeds[i], speeds[i].rate,
+                        speeds[i].pictures, speeds[i].outOfStep);
         }
         std::printf("\n");
         std::fflush(stdout);

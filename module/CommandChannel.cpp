@@ -18,6 +18,13 @@ void CommandChannel::close() {
     queue_.clear();
 }
 
+void CommandChannel::setWake(std::function<void()> wake) {
+    std::lock_guard lock(mutex_);
+    if (open_) {
+        wake_ = std::move(wake);
+    }
+}
+
 bool CommandChannel::push(Request request) {
     std::lock_guard lock(mutex_);
     if (!open_) {

@@ -27,6 +27,9 @@ public:
     void open(std::function<void()> wake);
     // Closes it: later pushes are dropped.
     void close();
+    // Replaces the wake of an open channel, keeping what is queued. Once it
+    // returns, the former wake is no longer called.
+    void setWake(std::function<void()> wake);
     bool push(Request request);
     std::deque<Request> take();
 

@@ -111,6 +111,10 @@ void publishPlayer(Player* player) {
     g_player = player;
 }
 
+std::unique_lock<std::mutex> lockRegistry() {
+    return std::unique_lock(g_registryMutex);
+}
+
 void withdrawPlayer(Player* player) {
     std::lock_guard lock(g_registryMutex);
     if (g_player == player) {

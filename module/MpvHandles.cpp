@@ -162,4 +162,38 @@ std::vector<Track> trackList(mpv_handle* core) {
     return tracks;
 }
 
+std::optional<int64_t> loadFile(mpv_handle* core, const std::string& path) {
+    const char* args[] = {"loadfile", path.c_str(), "replace", nullptr};
+    mpv_node result{};
+    if (mpv_command_ret(core, args, &result) < 0) {
+        return std::nullopt;
+    }
+    int64_t entry = -1;
+    if (const mpv_node* id = mapValue(result, "playlist_entry_id");
+        id && id->format == MPV_FORMAT_INT64) {
+        entry = id->u.int64;
+    }
+    mpv_free_node_contents(&result);
+    return entry;
+}
+
+bool attachRear(mpv_handle* core, const std::string& rear) {
+    mpv_node item{};
+    item.format = MPV_FORMAT_STRING;
+    item.u.string = const_cast<char*>(rear.c_str());
+    mpv_node_list list{};
+    list.num = 1;
+    list.values = &item;
+    mpv_node files{};
+    files.format = MPV_FORMAT_NODE_ARRAY;
+    files.u.list = &list;
+    return mpv_set_property(core, "file-local-options/external-files", MPV_FORMAT_NODE, &files) >=
+           0;
+}
+
+void setGraph(mpv_handle* core, const GraphPlan& plan, bool sound) {
+    mpv_set_property_string(core, "file-local-options/aid", sound ? "auto" : "no");
+    mpv_set_property_string(core, "file-local-options/lavfi-complex", plan.graph.c_str());
+}
+
 } // namespace vidplay2

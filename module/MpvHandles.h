@@ -8,7 +8,10 @@
 
 #include "module/FilterGraph.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 struct mpv_handle;
@@ -36,5 +39,17 @@ MpvRenderContext createSoftwareRenderContext(mpv_handle* core);
 const mpv_node* mapValue(const mpv_node& map, const char* key);
 // The tracks of the current file (its "track-list").
 std::vector<Track> trackList(mpv_handle* core);
+
+// Replaces what `core` plays by `path`: the new playlist entry's id (-1 when
+// mpv names none), nothing when mpv refuses the command.
+std::optional<int64_t> loadFile(mpv_handle* core, const std::string& path);
+
+// In the "on_load" hook: attaches `rear` as an external video track of the
+// file being loaded. False when mpv refuses.
+bool attachRear(mpv_handle* core, const std::string& rear);
+// In the "on_preloaded" hook: puts `plan`'s graph in place for the file being
+// loaded, with its audio only when `sound` (audio left out of the graph would
+// otherwise play on its own).
+void setGraph(mpv_handle* core, const GraphPlan& plan, bool sound);
 
 } // namespace vidplay2

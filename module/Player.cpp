@@ -26,7 +26,6 @@ namespace {
 alignas(64) uint8_t g_frontFrame[kv::kFrameSize];
 alignas(64) uint8_t g_rearFrame[kv::kFrameSize];
 
-constexpr uint64_t kTimePosId = 1;
 constexpr double kMinSpeed = 0.01;
 constexpr double kMaxSpeed = 100.0;
 constexpr double kMaxVolume = 130.0;
@@ -89,7 +88,7 @@ bool Player::createPlayer() {
         return false;
     }
     mpv_render_context_set_update_callback(render_.get(), &Player::onRenderUpdate, this);
-    renderThread_ = std::thread([this] { renderLoop(); });
+    startRenderThread();
     mpv_observe_property(mpv_.get(), kTimePosId, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_hook_add(mpv_.get(), 0, "on_load", 50);
     mpv_hook_add(mpv_.get(), 0, "on_preloaded", 50);
@@ -97,17 +96,34 @@ bool Player::createPlayer() {
 }
 
 void Player::destroyPlayer() {
-    if (renderThread_.joinable()) {
-        {
-            std::lock_guard lock(renderMutex_);
-            renderStop_ = true;
-        }
-        renderWake_.notify_all();
-        renderThread_.join();
-    }
+    stopRenderThread();
     // The render context goes before the core it renders for.
     render_.reset();
     mpv_.reset();
+    dropStandby();
+    if (reaper_.joinable()) {
+        reaper_.join();
+    }
+}
+
+void Player::startRenderThread() {
+    {
+        std::lock_guard lock(renderMutex_);
+        renderStop_ = false;
+    }
+    renderThread_ = std::thread([this] { renderLoop(); });
+}
+
+void Player::stopRenderThread() {
+    if (!renderThread_.joinable()) {
+        return;
+    }
+    {
+        std::lock_guard lock(renderMutex_);
+        renderStop_ = true;
+    }
+    renderWake_.notify_all();
+    renderThread_.join();
 }
 
 void Player::onRenderUpdate(void* self) {
@@ -271,6 +287,8 @@ int Player::run(const std::string& front, const std::string& rear) {
         reportPosition(false);
         watchFiles();
         watchPace();
+        pollStandby();
+        prepareStandby();
     }
 
     shutdown();
@@ -367,21 +385,8 @@ void Player::handleEvent(const mpv_event& event) {
 void Player::handleHook(const char* name, uint64_t id) {
     if (std::strcmp(name, "on_load") == 0) {
         // Attach the rear recording as an external video track of this file.
-        if (!file_.single) {
-            char* rear = const_cast<char*>(file_.rear.c_str());
-            mpv_node item{};
-            item.format = MPV_FORMAT_STRING;
-            item.u.string = rear;
-            mpv_node_list list{};
-            list.num = 1;
-            list.values = &item;
-            mpv_node files{};
-            files.format = MPV_FORMAT_NODE_ARRAY;
-            files.u.list = &list;
-            if (mpv_set_property(mpv_.get(), "file-local-options/external-files", MPV_FORMAT_NODE,
-                                 &files) < 0) {
-                logLine("cannot attach the rear file " + file_.rear);
-            }
+        if (!file_.single && !attachRear(mpv_.get(), file_.rear)) {
+            logLine("cannot attach the rear file " + file_.rear);
         }
     } else if (std::strcmp(name, "on_preloaded") == 0) {
         file_.tracks = trackList(mpv_.get());
@@ -390,11 +395,7 @@ void Player::handleHook(const char* name, uint64_t id) {
         if (plan.graph.empty()) {
             file_.noVideo = true;
         } else {
-            // Audio left out of the graph would otherwise be played on its own.
-            mpv_set_property_string(mpv_.get(), "file-local-options/aid",
-                                    pace_.sound ? "auto" : "no");
-            mpv_set_property_string(mpv_.get(), "file-local-options/lavfi-complex",
-                                    plan.graph.c_str());
+            setGraph(mpv_.get(), plan, pace_.sound);
             file_.graphSet = true;
         }
         exchange_->setRearShown(plan.rearVideo);
@@ -459,6 +460,7 @@ void Player::execute(const Request& request) {
         break;
     }
     case Command::Kind::Stop:
+        dropStandby();
         if (!file_.ended && file_.entry >= 0) {
             stopFile();
         }
@@ -514,6 +516,10 @@ void Player::execute(const Request& request) {
 }
 
 void Player::loadPair(const std::string& front, const std::string& rear) {
+    if (takeStandby(front, rear)) {
+        return;
+    }
+    standbyTried_ = false;
     File next;
     next.front = front;
     next.rear = rear;
@@ -530,19 +536,14 @@ void Player::loadPair(const std::string& front, const std::string& rear) {
 
     int no = 0;
     mpv_set_property(mpv_.get(), "pause", MPV_FORMAT_FLAG, &no);
-    const char* args[] = {"loadfile", front.c_str(), "replace", nullptr};
-    mpv_node result{};
-    if (mpv_command_ret(mpv_.get(), args, &result) < 0) {
+    const auto entry = loadFile(mpv_.get(), front);
+    if (!entry) {
         logLine("cannot load " + front);
         file_.ended = true;
         report(kv::ReportPlayerFailed, nullptr);
         return;
     }
-    if (const mpv_node* id = mapValue(result, "playlist_entry_id");
-        id && id->format == MPV_FORMAT_INT64) {
-        file_.entry = id->u.int64;
-    }
-    mpv_free_node_contents(&result);
+    file_.entry = *entry;
 }
 
 void Player::stopFile() {

@@ -19,6 +19,7 @@
 #include "module/Pace.h"
 #include "module/UserData.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -56,6 +57,9 @@ public:
     std::string property(const char* name);
 
 private:
+    // The reply id of the observed "time-pos" property.
+    static constexpr uint64_t kTimePosId = 1;
+
     struct File {
         int64_t entry = -1; // mpv's playlist entry id of the current pair
         std::string front;
@@ -72,6 +76,22 @@ private:
         double length = 0;
         std::vector<Track> tracks; // known from on_preloaded on
         bool graphSet = false;     // the stacking graph is in place
+    };
+
+    // The next recording of the card, opened in a core of its own while the
+    // current one ends and paused on its first picture, so that the load
+    // that asks for it only has to swap the cores (Standby.cpp).
+    struct Standby {
+        MpvCore core;
+        MpvRenderContext render;
+        File file;
+        Pace pace; // what its decoders and graph were set up for
+        bool rearVideo = false;
+        std::atomic<bool> update{false}; // mpv announced a picture
+        std::vector<uint8_t> picture;    // the stacked first picture
+        bool pictureReady = false;
+        bool restarted = false;
+        bool failed = false;
     };
 
     // Where the lag check of the current pace started.
@@ -94,6 +114,19 @@ private:
     void queryPopups();
     void renderLoop();
     static void onRenderUpdate(void* self);
+    void startRenderThread();
+    void stopRenderThread();
+
+    // Opens the next pair in a standby core near the end of the current one.
+    void prepareStandby();
+    // Handles the standby core's events and renders its first picture.
+    void pollStandby();
+    // Plays the standby pair when it is `front` and `rear` and ready; drops it
+    // otherwise. True when the standby now plays.
+    bool takeStandby(const std::string& front, const std::string& rear);
+    void dropStandby();
+    // Ends a core that is no longer needed on a thread of its own.
+    void retire(MpvCore core, MpvRenderContext render);
 
     void handleEvent(const mpv_event& event);
     void handleHook(const char* name, uint64_t id);
@@ -150,8 +183,11 @@ private:
     Pace pace_;          // what the decoders and the graph are set up for
     int escalation_ = 0; // extra skip steps since the last speed change or load
     PaceWatch paceWatch_;
-    PlayCost cost_;       // of playing with every picture decoded, on this machine
-    long costPixels_ = 0; // the pixels of the video tracks cost_ was measured on
+    std::unique_ptr<Standby> standby_;
+    bool standbyTried_ = false; // a standby was considered for the current pair
+    std::thread reaper_;        // ends retired cores
+    PlayCost cost_;             // of playing with every picture decoded, on this machine
+    long costPixels_ = 0;       // the pixels of the video tracks cost_ was measured on
 };
 
 // The published frame buffers. They are static so that the engine's pointers to
@@ -167,5 +203,7 @@ int64_t fileSize(const std::string& path);
 // core runs and withdrawn before the core is destroyed.
 void publishPlayer(Player* player);
 void withdrawPlayer(Player* player);
+// Holds off property reads while the player changes its core.
+std::unique_lock<std::mutex> lockRegistry();
 
 } // namespace vidplay2

@@ -4,9 +4,11 @@
 // the process's resident memory, thread count and open files every 10 s and
 // prints them with a summary, so that growth over the run shows.
 //
-// Usage: kv-soak-bench [seconds [camera]]   (default 1800; "camera": camera
-// footage, 1920 x 1080 front and 1280 x 720 rear, instead of flat 640 x 480
-// pictures)
+// Usage: kv-soak-bench [seconds [camera|flat [advance]]]   (default 1800;
+// "camera": camera footage, 1920 x 1080 front and 1280 x 720 rear, instead of
+// flat 640 x 480 pictures; "advance": each pair played at 1x from a few seconds
+// before its end instead of seeks at 6x, so that the player opens the next
+// pair ahead before every load of it)
 #include "bench/module/BenchSupport.h"
 #include "engine/EngineFlags.h"
 #include "engine/MVOXAdap.h"
@@ -35,6 +37,7 @@ constexpr float kHighestSpeed = 6.0f;
 constexpr int kPairs = 4;
 constexpr int kPairSeconds = 20;
 constexpr auto kSeekEvery = 1s;
+constexpr float kAdvanceLead = 3.5f; // advance: seconds before the end each pair plays from
 constexpr auto kLoadEvery = 3s;
 constexpr auto kSampleEvery = 10s;
 
@@ -72,6 +75,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int runSeconds = argc > 1 ? std::max(10, std::atoi(argv[1])) : 1800;
     const bool camera = argc > 2 && std::string(argv[2]) == "camera";
+    const bool advance = argc > 3 && std::string(argv[3]) == "advance";
+    const float speed = advance ? 1.0f : kHighestSpeed;
 
     char pattern[] = "/tmp/kv-soak-XXXXXX";
     const fs::path dir = mkdtemp(pattern);
@@ -99,6 +104,7 @@ int main(int argc, char** argv) {
     std::uniform_real_distribution<float> position(0.0f, float(kPairSeconds - 1));
     size_t next = 0;
     int loads = 0, failedLoads = 0, seeks = 0;
+    bool seekToEnd = false; // advance: seek near the end once the pair plays
     const auto load = [&] {
         const auto& pair = playlist[next++ % playlist.size()];
         if (!loadPair(engine, pair.front.c_str(), pair.rear.c_str())) {
@@ -106,15 +112,16 @@ int main(int argc, char** argv) {
         } else {
             ++loads;
         }
-        engine.current()->SetSpeed(kHighestSpeed, false);
+        engine.current()->SetSpeed(speed, false);
+        seekToEnd = advance;
     };
 
-    std::printf("Soak: %d pairs of %d s (%s, 30 fps) at %.0fx, a seek every %llds, the next "
-                "pair every %llds, for %d s\n",
+    std::printf("Soak: %d pairs of %d s (%s, 30 fps) at %.0fx, %s, the next pair every %llds, "
+                "for %d s\n",
                 kPairs, kPairSeconds,
-                camera ? "camera footage 1920x1080 + 1280x720" : "flat 640x480",
-                double(kHighestSpeed), (long long)kSeekEvery.count(), (long long)kLoadEvery.count(),
-                runSeconds);
+                camera ? "camera footage 1920x1080 + 1280x720" : "flat 640x480", double(speed),
+                advance ? "each from 3.5 s before its end" : "a seek every second",
+                (long long)kLoadEvery.count(), runSeconds);
     std::printf("%8s %10s %8s %10s %6s %6s %7s %6s\n", "time s", "rss KiB", "threads", "open files",
                 "loads", "seeks", "state", "play s");
     std::vector<Sample> samples;
@@ -126,7 +133,11 @@ int main(int argc, char** argv) {
         if (now - lastLoad >= kLoadEvery) {
             load();
             lastLoad = now;
-        } else if (now - lastSeek >= kSeekEvery) {
+        } else if (seekToEnd && engine.current()->StateId() == 1 && engine.playTime() > 0.1f) {
+            engine.current()->Seek(float(kPairSeconds) - kAdvanceLead, false);
+            ++seeks;
+            seekToEnd = false;
+        } else if (!advance && now - lastSeek >= kSeekEvery) {
             engine.current()->Seek(position(random), false);
             ++seeks;
             lastSeek = now;

@@ -785,6 +785,89 @@ TEST_F(PlayerTest, ALoadWhileAnotherPairPlaysReplacesIt) {
     EXPECT_TRUE(platform_.posted(kv::WM_PLAYER_FAILED).empty());
 }
 
+// --- Advance to the next recording ----------------------------------------------------------
+
+// The next recording of the folder is opened ahead in a core of its own; the
+// load that asks for it plays that core (its first playlist entry), from the
+// recording's first picture, with front and rear in step, to its end.
+class AdvanceTest : public PlayerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AdvanceTest, TheNextRecordingOpenedAheadPlaysFromItsStartInStepToItsEnd) {
+    start(GetParam());
+    playAndWait(shortPair(0).front, shortPair(0).rear);
+    ASSERT_TRUE(waitUntil([&] { return !platform_.posted(kv::WM_PLAY_NEXT).empty(); }));
+    const auto& next = shortPair(1);
+    platform_.clear();
+    const int before = vptest::frameNumberOf(engine_->frontFrame());
+    ASSERT_GT(before, 5);
+    ASSERT_EQ(play(next.front, next.rear), 0);
+    // The first new picture is the recording's first.
+    int firstShown = -1;
+    ASSERT_TRUE(waitUntil([&] {
+        const int now = vptest::frameNumberOf(engine_->frontFrame());
+        if (now >= 0 && now < before) {
+            firstShown = now;
+        }
+        return firstShown >= 0;
+    }));
+    EXPECT_LE(firstShown, 1);
+    ASSERT_TRUE(waitUntil([&] {
+        return engine_->sampleCount() == int32_t(next.samples.size()) && stateId() == kPlaying;
+    }));
+    EXPECT_EQ(vptest::playerProperty("path"), next.front.string());
+    EXPECT_EQ(vptest::playerProperty("playlist/0/id"), "1");
+    ASSERT_TRUE(waitUntil([&] { return std::abs(engine_->length() - 4.0) < 0.5; }));
+    EXPECT_NEAR(engine_->length(), vptest::mediaDuration(next.front), 0.02);
+    const auto first = nextSample(0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, 0u);
+
+    // The pictures move on from the start, front and rear showing the same moment.
+    ASSERT_TRUE(waitUntil([&] { return vptest::frameNumberOf(engine_->frontFrame()) >= 8; }));
+    pauseAndSettle();
+    const int front = vptest::frameNumberOf(engine_->frontFrame());
+    EXPECT_GE(front, 8);
+    EXPECT_EQ(vptest::frameNumberOf(engine_->rearFrame()), front);
+    ASSERT_EQ(state()->Play(), 0);
+
+    EXPECT_TRUE(waitUntil([&] { return !platform_.posted(kv::WM_PLAY_NEXT).empty(); }));
+    // Every sample of the new recording up to the one before the last (the
+    // last one ends the recording), in order.
+    const auto samples = platform_.telemetry();
+    ASSERT_GE(samples.size(), 2u);
+    EXPECT_EQ(samples.front(), 0u);
+    EXPECT_EQ(samples.back(), uint32_t(next.samples.size() - 2));
+    for (size_t i = 1; i < samples.size(); ++i) {
+        EXPECT_GT(samples[i], samples[i - 1]) << "sample " << i;
+    }
+    EXPECT_TRUE(platform_.posted(kv::WM_PLAYER_FAILED).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AdvanceTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Window" : "Headless"; });
+
+TEST_F(PlayerTest, ALoadOfAnotherPairThanTheNextPlaysThePairAsked) {
+    start(false);
+    playAndWait(shortPair(0).front, shortPair(0).rear);
+    // By now the next recording has been opened ahead (3 s before the end).
+    ASSERT_TRUE(waitUntil([&] { return vptest::playerNumber("time-pos") > 2.0; }));
+    const auto& other = shortPair(2);
+    platform_.clear();
+    ASSERT_EQ(play(other.front, other.rear), 0);
+    ASSERT_TRUE(waitUntil([&] {
+        return engine_->sampleCount() == int32_t(other.samples.size()) && stateId() == kPlaying;
+    }));
+    EXPECT_EQ(vptest::playerProperty("path"), other.front.string());
+    EXPECT_EQ(vptest::playerProperty("playlist/0/id"), "2");
+    ASSERT_TRUE(waitUntil([&] { return vptest::frameNumberOf(engine_->frontFrame()) >= 5; }));
+    pauseAndSettle();
+    EXPECT_EQ(vptest::frameNumberOf(engine_->rearFrame()),
+              vptest::frameNumberOf(engine_->frontFrame()));
+    ASSERT_EQ(state()->Play(), 0);
+    EXPECT_TRUE(waitUntil([&] { return !platform_.posted(kv::WM_PLAY_NEXT).empty(); }));
+    EXPECT_TRUE(platform_.posted(kv::WM_PLAYER_FAILED).empty());
+}
+
 // --- Video windows -------------------------------------------------------------------------
 
 TEST_F(PlayerTest, VideoWindowsFollowTheRectanglesAndPopups) {

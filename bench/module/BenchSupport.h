@@ -44,6 +44,22 @@ inline int shownFrame(const void* buffer) {
     return kv::cardgen::readFrameNumberBgrx(p, int(stride), kv::kFrameWidth, kv::kFrameHeight);
 }
 
+// Whether the rear buffer shows another picture than the front. The buffers
+// are read without the module's lock, and it copies each row of the front
+// before the same row of the rear: a front that reads the same again after the
+// rear was read means no picture was published in between; otherwise the pair
+// is read anew.
+inline bool rearShowsAnother(const void* front, const void* rear) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int f = shownFrame(front);
+        const int r = shownFrame(rear);
+        if (shownFrame(front) == f) {
+            return f >= 0 && r != f;
+        }
+    }
+    return false;
+}
+
 // Processes Qt events, checking `condition` about every half millisecond; the
 // seconds it took to hold, or NaN after the time-out.
 inline double timeUntil(const std::function<bool()>& condition,

@@ -114,7 +114,6 @@ struct Player {
         return loadPair(engine, pair.front.c_str(), pair.rear.c_str());
     }
     int front() const { return shownFrame(engine.frontFrame()); }
-    int rear() const { return shownFrame(engine.rearFrame()); }
     bool playing() const {
         return engine.current()->StateId() == 1 && playerNumber("time-pos") > 0.2;
     }
@@ -360,7 +359,7 @@ std::vector<SpeedResult> measureSpeeds(const Pair& pair) {
                 if (now != last) {
                     ++changes;
                     last = now;
-                    if (now >= 0 && player.rear() != now) {
+                    if (rearShowsAnother(player.engine.frontFrame(), player.engine.rearFrame())) {
                         ++r.outOfStep;
                     }
                 }

@@ -169,7 +169,7 @@ void measureSpeeds(const Pair& pair) {
             if (f != last && f >= 0) {
                 last = f;
                 seen.insert(f);
-                if (shownFrame(bench.rear()) != f) {
+                if (rearShowsAnother(bench.front(), bench.rear())) {
                     ++outOfStep;
                 }
             }

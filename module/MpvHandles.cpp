@@ -1,5 +1,6 @@
 #include "module/MpvHandles.h"
 
+#include "module/FrameExchange.h"
 #include "module/Log.h"
 
 #include <mpv/client.h>
@@ -160,6 +161,24 @@ std::vector<Track> trackList(mpv_handle* core) {
         mpv_free_node_contents(&list);
     }
     return tracks;
+}
+
+bool renderStack(mpv_render_context* render, uint8_t* target) {
+    int size[2] = {kStackWidth, kStackHeight};
+    size_t stride = kStackStride;
+    char format[] = "bgr0";
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_SW_SIZE, size},      {MPV_RENDER_PARAM_SW_FORMAT, format},
+        {MPV_RENDER_PARAM_SW_STRIDE, &stride}, {MPV_RENDER_PARAM_SW_POINTER, target},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    return mpv_render_context_render(render, params) >= 0;
+}
+
+double numberOf(mpv_handle* core, const char* name, double fallback) {
+    double value = fallback;
+    mpv_get_property(core, name, MPV_FORMAT_DOUBLE, &value);
+    return value;
 }
 
 std::optional<int64_t> loadFile(mpv_handle* core, const std::string& path) {

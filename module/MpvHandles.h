@@ -35,6 +35,12 @@ MpvCore createCore();
 // The software render context of `core`; none when mpv refuses.
 MpvRenderContext createSoftwareRenderContext(mpv_handle* core);
 
+// Renders the current picture of `render` into `target`, a stacked picture of
+// kStackWidth x kStackHeight BGRX pixels. False when mpv renders nothing.
+bool renderStack(mpv_render_context* render, uint8_t* target);
+// A number `core` holds, `fallback` when it has none.
+double numberOf(mpv_handle* core, const char* name, double fallback);
+
 // The value of `key` in a node map; none when the node is no map or lacks it.
 const mpv_node* mapValue(const mpv_node& map, const char* key);
 // The tracks of the current file (its "track-list").

@@ -89,10 +89,14 @@ bool Player::createPlayer() {
     }
     mpv_render_context_set_update_callback(render_.get(), &Player::onRenderUpdate, this);
     startRenderThread();
-    mpv_observe_property(mpv_.get(), kTimePosId, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_hook_add(mpv_.get(), 0, "on_load", 50);
-    mpv_hook_add(mpv_.get(), 0, "on_preloaded", 50);
+    watchCore(mpv_.get());
     return true;
+}
+
+void Player::watchCore(mpv_handle* core) {
+    mpv_observe_property(core, kTimePosId, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_hook_add(core, 0, "on_load", 50);
+    mpv_hook_add(core, 0, "on_preloaded", 50);
 }
 
 void Player::destroyPlayer() {
@@ -136,9 +140,6 @@ void Player::onRenderUpdate(void* self) {
 }
 
 void Player::renderLoop() {
-    int size[2] = {kStackWidth, kStackHeight};
-    size_t stride = kStackStride;
-    char format[] = "bgr0";
     for (;;) {
         {
             std::unique_lock lock(renderMutex_);
@@ -151,14 +152,7 @@ void Player::renderLoop() {
         if (!(mpv_render_context_update(render_.get()) & MPV_RENDER_UPDATE_FRAME)) {
             continue;
         }
-        mpv_render_param params[] = {
-            {MPV_RENDER_PARAM_SW_SIZE, size},
-            {MPV_RENDER_PARAM_SW_FORMAT, format},
-            {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-            {MPV_RENDER_PARAM_SW_POINTER, exchange_->drawBuffer()},
-            {MPV_RENDER_PARAM_INVALID, nullptr},
-        };
-        if (mpv_render_context_render(render_.get(), params) >= 0) {
+        if (renderStack(render_.get(), exchange_->drawBuffer())) {
             exchange_->publish();
         }
     }
@@ -314,9 +308,7 @@ std::string Player::property(const char* name) {
 }
 
 double Player::numberProperty(const char* name, double fallback) {
-    double value = fallback;
-    mpv_get_property(mpv_.get(), name, MPV_FORMAT_DOUBLE, &value);
-    return value;
+    return numberOf(mpv_.get(), name, fallback);
 }
 
 // --- Events ---------------------------------------------------------------------
@@ -343,24 +335,14 @@ void Player::handleEvent(const mpv_event& event) {
     case MPV_EVENT_FILE_LOADED:
         if (file_.startSeen && !file_.loaded && !file_.ended) {
             file_.loaded = true;
-            double duration = 0;
-            if (mpv_get_property(mpv_.get(), "duration", MPV_FORMAT_DOUBLE, &duration) >= 0) {
-                file_.length = duration;
-            }
-            countInfo_.sampleCount = file_.userData.sampleCount;
-            report(kv::ReportSampleCount, &countRecord_);
+            file_.length = numberProperty("duration", file_.length);
+            reportSampleCount();
         }
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
         if (file_.loaded && !file_.ended) {
             if (!file_.started) {
-                file_.started = true;
-                report(kv::ReportPlaying, nullptr);
-                if (!surface_) {
-                    // Without windows no "get_time_length" can reach the
-                    // module, so the length goes out right away.
-                    reportLength();
-                }
+                reportStarted();
             }
             reportPending_ = true;
             paceWatch_ = {};
@@ -520,13 +502,7 @@ void Player::loadPair(const std::string& front, const std::string& rear) {
         return;
     }
     standbyTried_ = false;
-    File next;
-    next.front = front;
-    next.rear = rear;
-    next.single = rear.empty() || rear == front;
-    next.userData = readUserDataIndex(front);
-    next.frontSize = fileSize(front);
-    file_ = std::move(next);
+    file_ = fileFor(front, rear);
 
     lastIndex_ = -1;
     timePos_ = -1;
@@ -544,6 +520,16 @@ void Player::loadPair(const std::string& front, const std::string& rear) {
         return;
     }
     file_.entry = *entry;
+}
+
+Player::File Player::fileFor(const std::string& front, const std::string& rear) {
+    File file;
+    file.front = front;
+    file.rear = rear;
+    file.single = rear.empty() || rear == front;
+    file.userData = readUserDataIndex(front);
+    file.frontSize = fileSize(front);
+    return file;
 }
 
 void Player::stopFile() {

@@ -107,6 +107,8 @@ private:
     template <typename T> T query(uint32_t code, T initial);
 
     bool createPlayer();
+    // Watches `core`'s play time and its loads' hooks.
+    void watchCore(mpv_handle* core);
     void destroyPlayer();
     void shutdown();
     void createWindows(void* mainWindow);
@@ -133,7 +135,14 @@ private:
     void handleEndFile(const mpv_event_end_file& end);
     void execute(const Request& request);
     void loadPair(const std::string& front, const std::string& rear);
+    // The pair `front` and `rear` (none or the front itself: no rear), with its
+    // telemetry index, before it is loaded.
+    static File fileFor(const std::string& front, const std::string& rear);
     void stopFile();
+    void reportSampleCount();
+    // Playback of the current pair has begun (report 1; the length when no
+    // window can ask for it).
+    void reportStarted();
     void reportLength();
     void reportPosition(bool force);
     // The sample index and the play time `time` (reports 24 and 6).

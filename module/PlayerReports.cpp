@@ -40,6 +40,21 @@ double processCpuSeconds() {
 
 } // namespace
 
+void Player::reportSampleCount() {
+    countInfo_.sampleCount = file_.userData.sampleCount;
+    report(kv::ReportSampleCount, &countRecord_);
+}
+
+void Player::reportStarted() {
+    file_.started = true;
+    report(kv::ReportPlaying, nullptr);
+    if (!surface_) {
+        // Without windows no "get_time_length" can reach the module, so the
+        // length goes out right away.
+        reportLength();
+    }
+}
+
 void Player::reportLength() {
     if (!file_.loaded) {
         logLine("get_time_length before a recording is loaded");

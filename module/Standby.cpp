@@ -105,29 +105,22 @@ void Player::prepareStandby() {
     mpv_render_context_set_update_callback(
         standby->render.get(),
         [](void* flag) { static_cast<std::atomic<bool>*>(flag)->store(true); }, &standby->update);
-    mpv_observe_property(core, kTimePosId, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_hook_add(core, 0, "on_load", 50);
-    mpv_hook_add(core, 0, "on_preloaded", 50);
+    watchCore(core);
     mpv_set_property_string(core, "vd-lavc-skipframe", skipFrameOption(pace_.skip));
     int yes = 1;
     mpv_set_property(core, "pause", MPV_FORMAT_FLAG, &yes);
 
-    File& file = standby->file;
-    file.front = next->front;
-    file.rear = next->rear;
-    file.single = next->rear.empty();
-    file.userData = readUserDataIndex(file.front);
-    file.frontSize = fileSize(file.front);
+    standby->file = fileFor(next->front, next->rear);
     standby->pace = pace_;
     standby->picture.assign(kStackStride * kStackHeight, 0);
 
     standby_ = std::move(standby);
-    const auto entry = loadFile(core, file.front);
+    const auto entry = loadFile(core, standby_->file.front);
     if (!entry) {
         dropStandby();
         return;
     }
-    file.entry = *entry;
+    standby_->file.entry = *entry;
 }
 
 void Player::pollStandby() {
@@ -169,10 +162,7 @@ void Player::pollStandby() {
             break;
         case MPV_EVENT_FILE_LOADED: {
             s.file.loaded = true;
-            double duration = 0;
-            if (mpv_get_property(core, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0) {
-                s.file.length = duration;
-            }
+            s.file.length = numberOf(core, "duration", s.file.length);
             break;
         }
         case MPV_EVENT_END_FILE:
@@ -195,15 +185,7 @@ void Player::pollStandby() {
     const bool announced = s.update.exchange(false);
     if (s.restarted && (announced || !s.pictureReady)) {
         mpv_render_context_update(s.render.get());
-        int size[2] = {kStackWidth, kStackHeight};
-        size_t stride = kStackStride;
-        char format[] = "bgr0";
-        mpv_render_param params[] = {
-            {MPV_RENDER_PARAM_SW_SIZE, size},      {MPV_RENDER_PARAM_SW_FORMAT, format},
-            {MPV_RENDER_PARAM_SW_STRIDE, &stride}, {MPV_RENDER_PARAM_SW_POINTER, s.picture.data()},
-            {MPV_RENDER_PARAM_INVALID, nullptr},
-        };
-        if (mpv_render_context_render(s.render.get(), params) >= 0) {
+        if (renderStack(s.render.get(), s.picture.data())) {
             s.pictureReady = true;
         }
     }
@@ -259,13 +241,8 @@ bool Player::takeStandby(const std::string& front, const std::string& rear) {
     int no = 0;
     mpv_set_property(mpv_.get(), "pause", MPV_FORMAT_FLAG, &no);
     // What the load and the start of playback report for an ordinary load.
-    countInfo_.sampleCount = file_.userData.sampleCount;
-    report(kv::ReportSampleCount, &countRecord_);
-    file_.started = true;
-    report(kv::ReportPlaying, nullptr);
-    if (!surface_) {
-        reportLength();
-    }
+    reportSampleCount();
+    reportStarted();
     reportPending_ = true;
     return true;
 }

@@ -116,12 +116,18 @@ int main(int argc, char** argv) {
         seekToEnd = advance;
     };
 
+    char course[64];
+    if (advance) {
+        std::snprintf(course, sizeof course, "each from %.1f s before its end",
+                      double(kAdvanceLead));
+    } else {
+        std::snprintf(course, sizeof course, "a seek every %llds", (long long)kSeekEvery.count());
+    }
     std::printf("Soak: %d pairs of %d s (%s, 30 fps) at %.0fx, %s, the next pair every %llds, "
                 "for %d s\n",
                 kPairs, kPairSeconds,
                 camera ? "camera footage 1920x1080 + 1280x720" : "flat 640x480", double(speed),
-                advance ? "each from 3.5 s before its end" : "a seek every second",
-                (long long)kLoadEvery.count(), runSeconds);
+                course, (long long)kLoadEvery.count(), runSeconds);
     std::printf("%8s %10s %8s %10s %6s %6s %7s %6s\n", "time s", "rss KiB", "threads", "open files",
                 "loads", "seeks", "state", "play s");
     std::vector<Sample> samples;

@@ -171,7 +171,7 @@ void Player::preparePace() {
     const int escalation = predictedEscalation(numberProperty("speed", 1.0));
     if (escalation != escalation_) {
         escalation_ = escalation;
-        applyPace(); // the graph is not set yet: this sets the decoders' option
+        applyPace(); // before the graph is set (a load), this only sets the decoders' option
     }
 }
 

@@ -1,6 +1,7 @@
-// What the benchmarks of the player module share: loading a pair the way the
-// viewer does, reading the frame number a picture shows, and waiting on the UI
-// thread while the engine's messages are delivered.
+// What the benchmarks of the player module share: making a card apart from the
+// measured process, loading a pair the way the viewer does, reading the frame
+// number a picture shows, and waiting on the UI thread while the engine's
+// messages are delivered.
 #pragma once
 
 #include "engine/EngineFlags.h"
@@ -13,8 +14,79 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <exception>
 #include <functional>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+// Writes the card in a child process and returns its recordings' paths (the
+// other fields stay empty). The encoders' memory would otherwise stay in this
+// process's heap and in its resident-memory figures, which are meant to be the
+// player's; a viewer never encodes. Call it before threads are started.
+inline std::vector<kv::cardgen::Recording>
+generateCardApart(const kv::cardgen::CardOptions& options) {
+    int paths[2];
+    if (pipe(paths) != 0) {
+        throw std::runtime_error("cannot make a pipe for the card generator");
+    }
+    const pid_t child = fork();
+    if (child < 0) {
+        throw std::runtime_error("cannot start the card generator");
+    }
+    if (child == 0) {
+        close(paths[0]);
+        int status = 0;
+        try {
+            std::string list;
+            for (const auto& r : kv::cardgen::generateCard(options).recordings) {
+                list += r.front.string() + '\n' + r.rear.string() + '\n';
+            }
+            for (size_t done = 0; done < list.size();) {
+                const ssize_t n = write(paths[1], list.data() + done, list.size() - done);
+                if (n <= 0) {
+                    status = 1;
+                    break;
+                }
+                done += size_t(n);
+            }
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "card generator: %s\n", e.what());
+            status = 1;
+        }
+        _exit(status);
+    }
+    close(paths[1]);
+    std::string list;
+    char chunk[4096];
+    for (ssize_t n; (n = read(paths[0], chunk, sizeof chunk)) > 0;) {
+        list.append(chunk, size_t(n));
+    }
+    close(paths[0]);
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw std::runtime_error("the card generator failed");
+    }
+    std::vector<kv::cardgen::Recording> recordings;
+    for (size_t at = 0; at < list.size();) {
+        const size_t frontEnd = list.find('\n', at);
+        const size_t rearEnd = list.find('\n', frontEnd + 1);
+        if (frontEnd == std::string::npos || rearEnd == std::string::npos) {
+            break;
+        }
+        kv::cardgen::Recording r;
+        r.front = list.substr(at, frontEnd - at);
+        r.rear = list.substr(frontEnd + 1, rearEnd - frontEnd - 1);
+        recordings.push_back(std::move(r));
+        at = rearEnd + 1;
+    }
+    return recordings;
+}
 
 // Starts a pair of recordings with both channels, as the playback controller
 // does; false when the engine refuses it.

@@ -140,7 +140,7 @@ Pair makePair(const fs::path& dir, int width, int height, int rearWidth, int rea
     Pair pair;
     pair.name = std::to_string(width) + "x" + std::to_string(height) + "+" +
                 std::to_string(rearWidth) + "x" + std::to_string(rearHeight);
-    pair.recordings = kv::cardgen::generateCard(options).recordings;
+    pair.recordings = generateCardApart(options);
     pair.length = length;
     return pair;
 }
@@ -377,8 +377,6 @@ std::vector<SpeedResult> measureSpeeds(const Pair& pair) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     const int playSeconds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 10;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     char pattern[] = "/tmp/vidplay2-bench-XXXXXX";
@@ -394,6 +392,8 @@ int main(int argc, char** argv) {
     const auto made = steady_clock::now();
     pairs.push_back(makePair(dir / "hd", 1920, 1080, 1280, 720, length));
     pairs.push_back(makePair(dir / "sd", 640, 480, 640, 480, length));
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     std::printf("Made in %.0f s. Resident before playing: %.0f MB.\n\n",
                 duration<double>(steady_clock::now() - made).count(), residentMegabytes());
 

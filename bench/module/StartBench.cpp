@@ -206,8 +206,6 @@ std::vector<Pair> pairsIn(const fs::path& card) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     fs::path generated;
     std::vector<Pair> pairs;
@@ -223,10 +221,12 @@ int main(int argc, char** argv) {
         options.width = 1920;
         options.height = 1080;
         options.fps = kFps;
-        for (const auto& r : kv::cardgen::generateCard(options).recordings) {
+        for (const auto& r : generateCardApart(options)) {
             pairs.push_back({r.front, r.rear});
         }
     }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     if (pairs.size() < 2) {
         std::fprintf(stderr, "two recording pairs are needed\n");
         return 1;

@@ -71,8 +71,6 @@ Sample sampleNow(double seconds) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     const int runSeconds = argc > 1 ? std::max(10, std::atoi(argv[1])) : 1800;
     const bool camera = argc > 2 && std::string(argv[2]) == "camera";
     const bool advance = argc > 3 && std::string(argv[3]) == "advance";
@@ -90,8 +88,10 @@ int main(int argc, char** argv) {
     options.rearHeight = camera ? 720 : 0;
     options.footage = camera ? kv::cardgen::Footage::Camera : kv::cardgen::Footage::Flat;
     options.fps = 30;
-    const std::vector<kv::cardgen::Recording> playlist =
-        kv::cardgen::generateCard(options).recordings;
+    const std::vector<kv::cardgen::Recording> playlist = generateCardApart(options);
+
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
 
     kv::QtEnginePlatform platform;
     kv::MVOXAdap engine(platform, nullptr);

@@ -96,6 +96,9 @@ inline bool loadPair(kv::MVOXAdap& engine, const char* front, const char* rear) 
     return engine.current()->SetNextNPlay(front, rear) == 0;
 }
 
+// Longer than the module takes to copy a picture into the front and rear buffers.
+inline constexpr std::chrono::milliseconds kSettledAfter{2};
+
 // The frame number of the picture in a 640 x 480 BGRX buffer, or -1 when it
 // holds none (no buffer yet, or cleared to black).
 inline int shownFrame(const void* buffer) {
@@ -116,16 +119,19 @@ inline int shownFrame(const void* buffer) {
     return kv::cardgen::readFrameNumberBgrx(p, int(stride), kv::kFrameWidth, kv::kFrameHeight);
 }
 
-// Whether the rear buffer shows another picture than the front. The buffers
-// are read without the module's lock, and it copies each row of the front
-// before the same row of the rear: a front that reads the same again after the
-// rear was read means no picture was published in between; otherwise the pair
-// is read anew.
+// Whether the rear buffer shows another picture than the front. Without a
+// window the module copies each picture into the buffers on its own thread,
+// row by row from the top, each front row before the same rear row, and they
+// are read here without its lock: for a moment during a copy the bottom rows,
+// which carry the frame number, are new in the front and still old in the
+// rear, and reading the front once more does not tell. A pair counts only when
+// both read the same again after a pause far longer than a copy takes.
 inline bool rearShowsAnother(const void* front, const void* rear) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
         const int f = shownFrame(front);
         const int r = shownFrame(rear);
-        if (shownFrame(front) == f) {
+        std::this_thread::sleep_for(kSettledAfter);
+        if (shownFrame(front) == f && shownFrame(rear) == r) {
             return f >= 0 && r != f;
         }
     }

@@ -11,6 +11,7 @@
 //
 // Usage: vidplay2_direct_bench [seconds [decoder-threads]]   (default 6 s, 1 thread)
 #include "bench/module/BenchSupport.h"
+#include "engine/ModuleInterface.h"
 #include "tools/cardgen/CardGenerator.h"
 
 extern "C" {
@@ -38,8 +39,9 @@ using namespace std::chrono;
 namespace {
 
 constexpr int kFps = 30;
-constexpr int kOutWidth = 640;
-constexpr int kOutHeight = 480;
+// Each channel's picture as the engine takes it; the two side by side.
+constexpr int kOutWidth = kv::kFrameWidth;
+constexpr int kOutHeight = kv::kFrameHeight;
 constexpr int kStackWidth = 2 * kOutWidth;
 constexpr size_t kStackStride = size_t(kStackWidth) * 4;
 

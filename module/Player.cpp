@@ -501,12 +501,7 @@ void Player::loadPair(const std::string& front, const std::string& rear) {
     if (takeStandby(front, rear)) {
         return;
     }
-    standbyTried_ = false;
-    file_ = fileFor(front, rear);
-
-    lastIndex_ = -1;
-    timePos_ = -1;
-    reportedTime_ = -1;
+    startPair(fileFor(front, rear));
     reportPending_ = false;
     exchange_->setRearShown(false);
 
@@ -520,6 +515,14 @@ void Player::loadPair(const std::string& front, const std::string& rear) {
         return;
     }
     file_.entry = *entry;
+}
+
+void Player::startPair(File file) {
+    file_ = std::move(file);
+    standbyTried_ = false;
+    lastIndex_ = -1;
+    timePos_ = -1;
+    reportedTime_ = -1;
 }
 
 Player::File Player::fileFor(const std::string& front, const std::string& rear) {

@@ -135,6 +135,8 @@ private:
     void handleEndFile(const mpv_event_end_file& end);
     void execute(const Request& request);
     void loadPair(const std::string& front, const std::string& rear);
+    // Makes `file` the current pair, with no position seen or reported yet.
+    void startPair(File file);
     // The pair `front` and `rear` (none or the front itself: no rear), with its
     // telemetry index, before it is loaded.
     static File fileFor(const std::string& front, const std::string& rear);

@@ -223,14 +223,10 @@ bool Player::takeStandby(const std::string& front, const std::string& rear) {
     }
     channel_->setWake([handle = mpv_.get()] { mpv_wakeup(handle); });
 
-    file_ = std::move(s.file);
+    startPair(std::move(s.file));
     std::memcpy(exchange_->drawBuffer(), s.picture.data(), s.picture.size());
     exchange_->setRearShown(s.rearVideo);
     standby_.reset();
-    standbyTried_ = false;
-    lastIndex_ = -1;
-    timePos_ = -1;
-    reportedTime_ = -1;
     paceWatch_ = {};
     exchange_->publish();
     startRenderThread();
